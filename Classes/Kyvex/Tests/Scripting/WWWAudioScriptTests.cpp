@@ -135,6 +135,23 @@ TEST_F(WWWAudioScriptTest, LocalFilesAreReadyAfterOnePollAndPlayTheirTone)
     }
 }
 
+// A WAV cut short before its first sample (a header and nothing after it)
+// is no sound: its clip never becomes ready, so a script waiting for it
+// gives up instead of playing silence as if all were well.
+TEST_F(WWWAudioScriptTest, AWavCutBeforeItsFirstSampleNeverBecomesReady)
+{
+    const std::string whole = Encode(m_Folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 440.0, 1.0);
+    const std::filesystem::path cut = m_Folder / "cut.wav";
+    std::ofstream(cut, std::ios::binary).write(whole.data(), 44);
+    const std::string url = "file://" + cut.string();
+    CallStatic("AudioDownloadCalls", "Start", {ScriptingStringNew(url.c_str())});
+    ASSERT_TRUE(RunUntil(DownloadDone));
+    AudioClip* clip = ScriptClip(false);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->IsReadyToPlay());
+    EXPECT_FALSE(clip->IsReadyToPlay());
+}
+
 // The server sends the first part of the file and waits: the streamed clip
 // is ready and heard before the rest comes.
 TEST_F(WWWAudioScriptTest, AStreamedMP3PlaysBeforeItsDownloadEnds)

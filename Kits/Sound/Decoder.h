@@ -72,6 +72,8 @@ Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundE
 Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
 // The Vorbis stream of `size` bytes at `offset` in the bank, read where it
 // lies (the decoder keeps the bank); ERR_INVALID_PARAM for a range outside it.
+// A chain of streams decodes link after link; ERR_FORMAT when a link's rate
+// or channel count differs from the first's.
 Result openVorbisMemoryDecoder(std::shared_ptr<const std::vector<uint8_t>> bank, size_t offset, size_t size,
                                std::unique_ptr<Decoder>* decoder);
 // A whole tracker module (IT, MOD, S3M, XM); ERR_FORMAT for anything else.

@@ -160,7 +160,17 @@ bool EncodeVorbis(const SF_INFO& source, const std::vector<float>& samples, std:
     info.channels = source.channels;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
-    if (!file || sf_writef_float(file.get(), samples.data(), source.frames) != source.frames)
+    // In blocks: the encoder takes each write whole and works on it with
+    // scratch space on the stack, so one write of a sound of a minute or more
+    // would overflow the stack.
+    constexpr sf_count_t kWriteFrames = 4096;
+    bool written = file != nullptr;
+    for (sf_count_t frame = 0; written && frame < source.frames; frame += kWriteFrames)
+    {
+        const sf_count_t count = std::min(kWriteFrames, source.frames - frame);
+        written = sf_writef_float(file.get(), samples.data() + size_t(frame) * size_t(source.channels), count) == count;
+    }
+    if (!written)
     {
         error = "cannot encode the sound as Ogg Vorbis";
         return false;

@@ -380,7 +380,7 @@ TEST_P(UserMpegFiles, PlayAtTheirLevelPitchAndLength)
   const std::string path = (scratchFolder(std::string(shape.name) + "-file") / "tone.mp3").string();
   const std::vector<uint8_t> bytes = mpegBytes(path, shape, sine(440, shape.rate, size_t(shape.rate)));
   const Reference reference = referenceOf(path);
-  for (Mode kind : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+  for (Mode kind : {MODE_CREATESAMPLE, MODE_CREATECOMPRESSEDSAMPLE, MODE_CREATESTREAM})
   {
     SCOPED_TRACE(kind);
     ManualSystem mixer(std::string(shape.name) + "-" + std::to_string(kind));
@@ -405,6 +405,32 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UserMpegFiles,
                                            MpegCase{"HalfRateMono", 22050, 1, false, false},
                                            MpegCase{"EightKilohertz", 8000, 1, false, true}),
                          [](const ::testing::TestParamInfo<MpegCase>& info) { return std::string(info.param.name); });
+
+// WAVs of compressed sample codecs, as recorders and older tools write
+// them: each is heard as the tone, within the codec's loss.
+class CodecWavFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(CodecWavFiles, PlayAtTheirLevelAndPitch)
+{
+  const std::string folder = scratchFolder("codec-" + std::to_string(GetParam())).string();
+  writeSignal(folder + "/tone.wav", SF_FORMAT_WAV | GetParam(), 8000, sine(440, 8000, 8000));
+  for (Mode kind : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+  {
+    SCOPED_TRACE(kind);
+    ManualSystem mixer("codec-" + std::to_string(GetParam()) + "-" + std::to_string(kind));
+    HeldFile file{readBytes(folder + "/tone.wav")};
+    Sound* sound = nullptr;
+    ASSERT_EQ(openHeld(*mixer.system, file, SOUND_TYPE_WAV, kind, &sound), OK);
+    const Heard heard = hear(playAll(mixer, sound, 1.1), 0, 0.1, 0.9);
+    EXPECT_NEAR(heard.decibels, 0.0, 0.5);
+    EXPECT_NEAR(heard.hertz, 440, 4.4);
+    EXPECT_NEAR(heard.seconds, 1.0, 0.05);   // a last block of the codec's padded out
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecWavFiles,
+                         ::testing::Values(SF_FORMAT_ULAW, SF_FORMAT_ALAW, SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM,
+                                           SF_FORMAT_GSM610));
 
 // A damaged file either fails to open or plays the part of the tone it
 // holds, never louder than the tone and never a note that is not in it.
@@ -469,6 +495,14 @@ std::vector<uint8_t> overstatedDataSize()
   return bytes;
 }
 
+// A header whose format field (at `offset`, `bytes` long) is zero.
+std::vector<uint8_t> zeroedHeaderField(size_t offset, size_t bytes)
+{
+  std::vector<uint8_t> wav = secondOfTone();
+  std::fill(wav.begin() + long(offset), wav.begin() + long(offset + bytes), 0);
+  return wav;
+}
+
 std::vector<uint8_t> garbageAfterTheHeader()
 {
   std::vector<uint8_t> bytes = cutTo(secondOfTone(), 12);
@@ -501,6 +535,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  0.5},
                       DamageCase{"OverstatedSizes", SOUND_TYPE_WAV, overstatedDataSize, 1.0},
                       DamageCase{"GarbageAfterTheHeader", SOUND_TYPE_WAV, garbageAfterTheHeader, 0},
+                      DamageCase{"NoChannels", SOUND_TYPE_WAV, [] { return zeroedHeaderField(22, 2); }, 0},
+                      DamageCase{"NoRate", SOUND_TYPE_WAV, [] { return zeroedHeaderField(24, 4); }, 0},
+                      DamageCase{"NoBitsPerSample", SOUND_TYPE_WAV, [] { return zeroedHeaderField(34, 2); }, 0},
                       DamageCase{"CutMpeg", SOUND_TYPE_MPEG, cutMpeg, 0.5, 0.03},
                       DamageCase{"MpegSyncThenNoise", SOUND_TYPE_MPEG, mpegSyncThenNoise, 0},
                       DamageCase{"WavNamedMpeg", SOUND_TYPE_MPEG, secondOfTone, 0}),

@@ -433,6 +433,10 @@ TEST(Trackers, AModuleNamedByItsTypeOpensAndPlays)
   ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
   ASSERT_EQ(mixer.system->advanceClock(8), OK);
   EXPECT_GT(rms(mixer.output(), 2, 0), 0.01);
+  // Its note at its pitch: period 428 plays the sample at 7093789.2 / 856 =
+  // 8287 Hz, so the 64-byte square wave sounds at 129.5 Hz.
+  const double seconds = double(mixer.output().size() / 2) / 48000.0;
+  EXPECT_NEAR(double(zeroCrossings(mixer.output(), 2, 0)) / 2.0 / seconds, 129.5, 4.0);
 }
 
 }  // namespace

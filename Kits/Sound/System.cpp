@@ -490,6 +490,11 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
     Result probed = retryNotReady([&] { return probeSoundType(*source, &type); });
     if (probed != OK)
       return probed;
+    // MPEG data asked to be searched need not start on a frame (a recording
+    // cut out of a stream): the decoder looks for the first one, and fails
+    // the open when there is none.
+    if (type == SOUND_TYPE_UNKNOWN && suggested == SOUND_TYPE_MPEG && (mode & MODE_MPEGSEARCH))
+      type = SOUND_TYPE_MPEG;
     if (type == SOUND_TYPE_UNKNOWN || (suggested != SOUND_TYPE_UNKNOWN && suggested != type))
       return ERR_FORMAT;
   }

@@ -467,7 +467,7 @@ TEST_P(DamagedFiles, FailToOpenOrPlayOnlyWhatTheyHold)
     for (float value : out)
       peak = std::max(peak, std::fabs(value));
     EXPECT_LE(peak, 0.51f);
-    const Heard heard = hear(out, 0, 0.01, damage.heardSeconds - damage.within);
+    const Heard heard = hear(out, 0, damage.within, damage.heardSeconds - damage.within);
     EXPECT_NEAR(heard.hertz, 440, 4.4);
     EXPECT_NEAR(heard.seconds, damage.heardSeconds, damage.within);
   }
@@ -518,6 +518,28 @@ std::vector<uint8_t> cutMpeg()
   return cutTo(bytes, bytes.size() / 2);
 }
 
+// An MP3 whose first bytes are gone (a recording cut out of a stream): it
+// starts inside a frame.
+std::vector<uint8_t> mpegCutAtItsStart()
+{
+  const std::string path = (scratchFolder("MpegCutAtItsStart-file") / "tone.mp3").string();
+  std::vector<uint8_t> bytes = mpegBytes(path, MpegCase{"", 44100, 1, false, false}, sine(440, 44100, 44100));
+  bytes.erase(bytes.begin(), bytes.begin() + 700);
+  return bytes;
+}
+
+std::vector<uint8_t> noise()
+{
+  std::vector<uint8_t> bytes;
+  uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i)
+  {
+    state = state * 1664525u + 1013904223u;
+    bytes.push_back(uint8_t(state >> 24));
+  }
+  return bytes;
+}
+
 std::vector<uint8_t> mpegSyncThenNoise()
 {
   std::vector<uint8_t> bytes = {0xFF, 0xFB, 0x90, 0x64};
@@ -540,6 +562,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"NoBitsPerSample", SOUND_TYPE_WAV, [] { return zeroedHeaderField(34, 2); }, 0},
                       DamageCase{"CutMpeg", SOUND_TYPE_MPEG, cutMpeg, 0.5, 0.03},
                       DamageCase{"MpegSyncThenNoise", SOUND_TYPE_MPEG, mpegSyncThenNoise, 0},
+                      DamageCase{"MpegCutAtItsStart", SOUND_TYPE_MPEG, mpegCutAtItsStart, 0.95, 0.06},
+                      DamageCase{"NoiseNamedMpeg", SOUND_TYPE_MPEG, noise, 0},
                       DamageCase{"WavNamedMpeg", SOUND_TYPE_MPEG, secondOfTone, 0}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 

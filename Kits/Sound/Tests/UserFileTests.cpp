@@ -441,6 +441,7 @@ struct DamageCase
   std::function<std::vector<uint8_t>()> bytes;
   double heardSeconds;   // how much of the tone plays; 0: the open fails
   double within = 0.01;  // seconds either side of it
+  double hertzWithin = 4.4;   // of the tone's 440 Hz
 };
 
 class DamagedFiles : public ::testing::TestWithParam<DamageCase> {};
@@ -468,7 +469,7 @@ TEST_P(DamagedFiles, FailToOpenOrPlayOnlyWhatTheyHold)
       peak = std::max(peak, std::fabs(value));
     EXPECT_LE(peak, 0.51f);
     const Heard heard = hear(out, 0, damage.within, damage.heardSeconds - damage.within);
-    EXPECT_NEAR(heard.hertz, 440, 4.4);
+    EXPECT_NEAR(heard.hertz, 440, damage.hertzWithin);
     EXPECT_NEAR(heard.seconds, damage.heardSeconds, damage.within);
   }
 }
@@ -540,6 +541,16 @@ std::vector<uint8_t> noise()
   return bytes;
 }
 
+// Two MP3s joined end to end, a mono one and then a stereo one of the same
+// rate and tone (podcast parts put together).
+std::vector<uint8_t> mpegMonoThenStereo()
+{
+  const std::string folder = scratchFolder("MpegMonoThenStereo-file").string();
+  std::vector<uint8_t> bytes = mpegBytes(folder + "/mono.mp3", MpegCase{"", 44100, 1, false, false}, sine(440, 44100, 22050));
+  append(bytes, mpegBytes(folder + "/stereo.mp3", MpegCase{"", 44100, 2, false, false}, sine(440, 44100, 22050)));
+  return bytes;
+}
+
 std::vector<uint8_t> mpegSyncThenNoise()
 {
   std::vector<uint8_t> bytes = {0xFF, 0xFB, 0x90, 0x64};
@@ -564,6 +575,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"MpegSyncThenNoise", SOUND_TYPE_MPEG, mpegSyncThenNoise, 0},
                       DamageCase{"MpegCutAtItsStart", SOUND_TYPE_MPEG, mpegCutAtItsStart, 0.95, 0.06},
                       DamageCase{"NoiseNamedMpeg", SOUND_TYPE_MPEG, noise, 0},
+                      // The seam between the two parts (the encoders' delay and
+                      // padding) adds a few crossings.
+                      DamageCase{"MpegMonoThenStereo", SOUND_TYPE_MPEG, mpegMonoThenStereo, 1.0, 0.06, 9},
                       DamageCase{"WavNamedMpeg", SOUND_TYPE_MPEG, secondOfTone, 0}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 

@@ -69,6 +69,10 @@ Result probeSoundType(FileSource& source, SoundType* type);
 
 Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundExInfo* rawFormat,
                           std::unique_ptr<Decoder>* decoder);
+// MP3 (tags before the frames are passed over; the data may start inside a
+// frame). The first frame fixes the rate and channel count: later frames of
+// another channel count are converted to it, and frames of another rate end
+// the sound. ERR_FORMAT when the file holds no frame.
 Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
 // The Vorbis stream of `size` bytes at `offset` in the bank, read where it
 // lies (the decoder keeps the bank); ERR_INVALID_PARAM for a range outside it.

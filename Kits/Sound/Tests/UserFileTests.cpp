@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -118,6 +119,7 @@ struct HeldFile
 {
   std::vector<uint8_t> bytes;
   size_t position = 0;
+  size_t arrived = SIZE_MAX;   // bytes received so far, as a download's
 };
 
 Result heldOpen(const char*, int, unsigned* size, void** handle, void** userdata)
@@ -136,7 +138,8 @@ Result heldClose(void*, void*)
 Result heldRead(void* handle, void* buffer, unsigned size, unsigned* got, void*)
 {
   auto* file = static_cast<HeldFile*>(handle);
-  const size_t count = std::min<size_t>(size, file->bytes.size() - std::min(file->position, file->bytes.size()));
+  const size_t end = std::min(file->bytes.size(), file->arrived);
+  const size_t count = std::min<size_t>(size, end - std::min(file->position, end));
   std::memcpy(buffer, file->bytes.data() + file->position, count);
   file->position += count;
   *got = unsigned(count);
@@ -146,7 +149,7 @@ Result heldRead(void* handle, void* buffer, unsigned size, unsigned* got, void*)
 Result heldSeek(void* handle, unsigned position, void*)
 {
   auto* file = static_cast<HeldFile*>(handle);
-  if (position > file->bytes.size())
+  if (position > file->bytes.size() || position > file->arrived)
     return ERR_FILE_COULDNOTSEEK;
   file->position = position;
   return OK;
@@ -431,6 +434,22 @@ TEST_P(CodecWavFiles, PlayAtTheirLevelAndPitch)
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecWavFiles,
                          ::testing::Values(SF_FORMAT_ULAW, SF_FORMAT_ALAW, SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM,
                                            SF_FORMAT_GSM610));
+
+// A WAV streamed while it downloads, its LIST chunk after the samples not
+// there yet: it plays the part that has come.
+TEST(UserWavStreams, ChunksAfterTheDataNeedNotHaveArrived)
+{
+  WavShape shape;
+  shape.after = listChunk();
+  ManualSystem mixer("stream-before-trailing-chunks");
+  HeldFile file{wavBytes(shape)};
+  file.arrived = file.bytes.size() / 2;
+  Sound* sound = nullptr;
+  ASSERT_EQ(openHeld(*mixer.system, file, SOUND_TYPE_WAV, MODE_CREATESTREAM, &sound), OK);
+  const Heard heard = hear(playAll(mixer, sound, 0.4), 0, 0.05, 0.4);
+  EXPECT_NEAR(heard.decibels, 0.0, 0.1);
+  EXPECT_NEAR(heard.hertz, 440, 4.4);
+}
 
 // A damaged file either fails to open or plays the part of the tone it
 // holds, never louder than the tone and never a note that is not in it.

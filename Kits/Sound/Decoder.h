@@ -69,9 +69,15 @@ Result probeSoundType(FileSource& source, SoundType* type);
 
 Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundExInfo* rawFormat,
                           std::unique_ptr<Decoder>* decoder);
+// MP3 (tags before the frames are passed over; the data may start inside a
+// frame). The first frame fixes the rate and channel count: later frames of
+// another channel count are converted to it, and frames of another rate end
+// the sound. ERR_FORMAT when the file holds no frame.
 Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
 // The Vorbis stream of `size` bytes at `offset` in the bank, read where it
 // lies (the decoder keeps the bank); ERR_INVALID_PARAM for a range outside it.
+// A chain of streams decodes link after link; ERR_FORMAT when a link's rate
+// or channel count differs from the first's.
 Result openVorbisMemoryDecoder(std::shared_ptr<const std::vector<uint8_t>> bank, size_t offset, size_t size,
                                std::unique_ptr<Decoder>* decoder);
 // A whole tracker module (IT, MOD, S3M, XM); ERR_FORMAT for anything else.

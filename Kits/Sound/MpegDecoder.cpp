@@ -60,6 +60,11 @@ public:
     mpg123_getformat(handle_, &rate, &channels, &encoding);
     rate_ = int(rate);
     channels_ = channels;
+    // Frames of another channel count later in the file (MP3s joined end to
+    // end) are converted to this one: read as they come, a stereo part
+    // after a mono one would play at half its pitch.
+    mpg123_format_none(handle_);
+    mpg123_format(handle_, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32);
     return OK;
   }
 
@@ -74,6 +79,8 @@ public:
       size_t done = 0;
       int status = mpg123_read(handle_, bytes + filled, wantedBytes - filled, &done);
       filled += done;
+      if (status == MPG123_NEW_FORMAT && !keepsFormat())
+        break;   // a part of another rate cannot follow: the sound ends before it
       if (status == MPG123_OK || status == MPG123_NEW_FORMAT)
         continue;
       if (status == MPG123_DONE)
@@ -125,6 +132,16 @@ public:
   }
 
 private:
+  // Whether the output format, after a change in the file, is still the
+  // rate and channel count the sound was opened with.
+  bool keepsFormat()
+  {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    return mpg123_getformat(handle_, &rate, &channels, &encoding) == MPG123_OK && rate == rate_ &&
+           channels == channels_;
+  }
+
   Result startFeed()
   {
     int error = 0;

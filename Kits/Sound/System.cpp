@@ -490,6 +490,11 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
     Result probed = retryNotReady([&] { return probeSoundType(*source, &type); });
     if (probed != OK)
       return probed;
+    // MPEG data asked to be searched need not start on a frame (a recording
+    // cut out of a stream): the decoder looks for the first one, and fails
+    // the open when there is none.
+    if (type == SOUND_TYPE_UNKNOWN && suggested == SOUND_TYPE_MPEG && (mode & MODE_MPEGSEARCH))
+      type = SOUND_TYPE_MPEG;
     if (type == SOUND_TYPE_UNKNOWN || (suggested != SOUND_TYPE_UNKNOWN && suggested != type))
       return ERR_FORMAT;
   }
@@ -547,6 +552,9 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
     return result;
   bool stream = (mode & MODE_CREATESTREAM) != 0;
   result = sound->adoptDecoder(std::move(decoder), stream);
+  // Frames that never come (an unknown length) are the stream's to find.
+  if (result == OK && sound->lengthFrames_ == 0)
+    return ERR_FILE_BAD;
   if (result == OK && stream)
   {
     std::lock_guard<std::mutex> queue(queueMutex_);

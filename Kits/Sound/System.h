@@ -95,7 +95,9 @@ public:
   Result createReverb(Reverb** reverb);
   // name_or_data: a file name; the data itself with MODE_OPENMEMORY; with
   // user file callbacks whatever they take as a name (handed to their open
-  // as given, and kept by a non-blocking open until it runs).
+  // as given, and kept by a non-blocking open until it runs). A file that
+  // holds no sound frame (a WAV cut short before its first sample) gives
+  // ERR_FILE_BAD rather than a sound that plays nothing.
   Result createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result createStream(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result playSound(ChannelIndex index, Sound* sound, bool paused, Channel* channel);

@@ -1,5 +1,6 @@
 // Ogg Vorbis held in memory (a sample bank's subsound, read in place from
-// the bank's bytes) through libvorbisfile's callback interface.
+// the bank's bytes) through libvorbisfile's callback interface. A chained
+// stream plays every link in turn.
 #include "Kits/Sound/Decoder.h"
 
 #include <vorbis/vorbisfile.h>
@@ -29,7 +30,20 @@ public:
     if (ov_open_callbacks(this, &file_, nullptr, 0, callbacks) != 0)
       return ERR_FORMAT;
     opened_ = true;
-    vorbis_info* info = ov_info(&file_, -1);
+    vorbis_info* info = ov_info(&file_, 0);
+    // A chain of streams (files joined end to end) is one sound only when
+    // every link has the first one's rate and channels: frames of another
+    // layout cannot go where the first link's go.
+    for (long link = 1; link < ov_streams(&file_); ++link)
+    {
+      const vorbis_info* other = ov_info(&file_, int(link));
+      if (!other || other->channels != info->channels || other->rate != info->rate)
+        return ERR_FORMAT;
+    }
+    // The open of a chain can leave the read past a first link held in a
+    // single page (a short sound), which would then never be heard.
+    if (ov_streams(&file_) > 1 && ov_pcm_seek(&file_, 0) != 0)
+      return ERR_FORMAT;
     channels_ = info->channels;
     fileOrder_ = vorbisChannelInFileOrder(channels_);
     rate_ = int(info->rate);

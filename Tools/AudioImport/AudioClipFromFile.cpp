@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "Kits/Sound/Decoder.h"
@@ -65,6 +68,49 @@ struct SoundFileCloser
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
+// Ogg Vorbis through the sound kit's own decoder, which plays a chained file
+// (streams joined end to end) link after link; libsndfile reads only the
+// first link and would drop the rest of the sound.
+bool ReadVorbisSamples(const std::string& path, SF_INFO& info, std::vector<float>& samples, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
+    const size_t size = bytes->size();
+    std::unique_ptr<ksound::Decoder> decoder;
+    if (!in.good() && !in.eof())
+    {
+        error = "cannot read the sound file " + path;
+        return false;
+    }
+    if (ksound::openVorbisMemoryDecoder(bytes, 0, size, &decoder) != ksound::OK)
+    {
+        error = "the sound file " + path +
+                " is not one Ogg Vorbis sound (a chain of streams of different rates or channel counts?)";
+        return false;
+    }
+    samples.clear();
+    constexpr size_t kChunkFrames = 4096;
+    std::vector<float> chunk(kChunkFrames * size_t(decoder->channels()));
+    for (;;)
+    {
+        size_t got = 0;
+        const ksound::Result result = decoder->read(chunk.data(), kChunkFrames, &got);
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + long(got * size_t(decoder->channels())));
+        if (result == ksound::ERR_FILE_EOF)
+            break;
+        if (result != ksound::OK)
+        {
+            error = "the sound file " + path + " is damaged (Ogg Vorbis data that cannot be decoded)";
+            return false;
+        }
+    }
+    info.channels = decoder->channels();
+    info.samplerate = decoder->rate();
+    info.frames = sf_count_t(samples.size() / size_t(info.channels));
+    return true;
+}
+
 bool ReadSamples(const std::string& path, SF_INFO& info, std::vector<float>& samples, std::string& error)
 {
     info = {};
@@ -74,26 +120,34 @@ bool ReadSamples(const std::string& path, SF_INFO& info, std::vector<float>& sam
         error = "cannot read the sound file " + path + " (" + sf_strerror(nullptr) + ")";
         return false;
     }
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
+    {
+        file.reset();
+        if (!ReadVorbisSamples(path, info, samples, error))
+            return false;
+    }
+    else
+    {
+        samples.resize(size_t(std::max<sf_count_t>(info.frames, 0)) * size_t(info.channels));
+        info.frames = sf_readf_float(file.get(), samples.data(), info.frames);
+        samples.resize(size_t(info.frames) * size_t(info.channels));
+    }
     if (info.frames <= 0 || info.channels <= 0)
     {
         error = "the sound file " + path + " holds no samples";
         return false;
     }
-    samples.resize(size_t(info.frames) * size_t(info.channels));
-    info.frames = sf_readf_float(file.get(), samples.data(), info.frames);
-    samples.resize(size_t(info.frames) * size_t(info.channels));
     return true;
 }
 
-// Frames of the usual file order (WAV, FLAC) in the Vorbis order of their
-// layout, which the encoder and every decoder expect: encoded as they are,
-// a surround back channel would take the low frequency channel's place and
-// lose all but its lowest frequencies. Frames read from Ogg Vorbis are in
-// that order already.
+// Frames of the usual file order (WAV, FLAC; the Vorbis reader hands them
+// out so too) in the Vorbis order of their layout, which the encoder and
+// every decoder expect: encoded as they are, a surround back channel would
+// take the low frequency channel's place and lose all but its lowest
+// frequencies.
 void PutInVorbisOrder(const SF_INFO& source, std::vector<float>& samples)
 {
-    if ((source.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG)
-        ksound::reorderVorbisChannels(samples.data(), samples.size() / size_t(source.channels), source.channels, false);
+    ksound::reorderVorbisChannels(samples.data(), samples.size() / size_t(source.channels), source.channels, false);
 }
 
 bool EncodeVorbis(const SF_INFO& source, const std::vector<float>& samples, std::vector<UInt8>& encoded,
@@ -106,7 +160,17 @@ bool EncodeVorbis(const SF_INFO& source, const std::vector<float>& samples, std:
     info.channels = source.channels;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
-    if (!file || sf_writef_float(file.get(), samples.data(), source.frames) != source.frames)
+    // In blocks: the encoder takes each write whole and works on it with
+    // scratch space on the stack, so one write of a sound of a minute or more
+    // would overflow the stack.
+    constexpr sf_count_t kWriteFrames = 4096;
+    bool written = file != nullptr;
+    for (sf_count_t frame = 0; written && frame < source.frames; frame += kWriteFrames)
+    {
+        const sf_count_t count = std::min(kWriteFrames, source.frames - frame);
+        written = sf_writef_float(file.get(), samples.data() + size_t(frame) * size_t(source.channels), count) == count;
+    }
+    if (!written)
     {
         error = "cannot encode the sound as Ogg Vorbis";
         return false;

@@ -131,6 +131,40 @@ TEST_F(Decoding, BlockingBankOpenReturnsWithEverySubsoundReadyAndMatching)
   EXPECT_EQ(bank->getSubSound(2, &missing), ERR_INVALID_PARAM);
 }
 
+// A chained Vorbis stream (files joined end to end) is one sound when its
+// links share a rate and channel count: every link is heard in turn, a
+// short first link held in one page included. Links of another layout
+// cannot follow the first one's frames: the open fails.
+TEST_F(Decoding, ChainedVorbisPlaysEveryLinkOrFailsWhenTheLinksDiffer)
+{
+  const std::vector<float> low = sine(300.0, kRate, kRate / 2);
+  const std::vector<float> high = sine(1200.0, kRate, kRate / 2);
+  std::vector<uint8_t> chain = vorbisBytes(path("low.ogg"), low);
+  const std::vector<uint8_t> second = vorbisBytes(path("high.ogg"), high);
+  chain.insert(chain.end(), second.begin(), second.end());
+  writeBytes(path("chain.bank"), writeSampleBank({chain}));
+  Sound* bank = nullptr;
+  ASSERT_EQ(system_->createSound(path("chain.bank").c_str(), MODE_CREATESAMPLE, nullptr, &bank), OK);
+  Sound* subsound = nullptr;
+  ASSERT_EQ(bank->getSubSound(0, &subsound), OK);
+  const SampleBuffer& samples = subsound->samples();
+  ASSERT_EQ(samples.size(), low.size() + high.size());
+  const std::vector<float> first(samples.begin(), samples.begin() + long(low.size()));
+  const std::vector<float> then(samples.begin() + long(low.size()), samples.end());
+  EXPECT_NEAR(double(zeroCrossings(first)), double(zeroCrossings(low)), 4);
+  EXPECT_NEAR(double(zeroCrossings(then)), double(zeroCrossings(high)), 8);
+  EXPECT_NEAR(rms(first), rms(low), rms(low) * 0.05);
+  EXPECT_NEAR(rms(then), rms(high), rms(high) * 0.05);
+
+  std::vector<uint8_t> mixed = vorbisBytes(path("mono.ogg"), low);
+  writeSignal(path("stereo.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, kRate, sine(300.0, kRate, kRate), 2);
+  const std::vector<uint8_t> stereo = readBytes(path("stereo.ogg"));
+  mixed.insert(mixed.end(), stereo.begin(), stereo.end());
+  writeBytes(path("mixed.bank"), writeSampleBank({mixed}));
+  Sound* refused = nullptr;
+  EXPECT_EQ(system_->createSound(path("mixed.bank").c_str(), MODE_CREATESAMPLE, nullptr, &refused), ERR_FORMAT);
+}
+
 // A surround Ogg Vorbis file holds its channels in Vorbis order (centre
 // second, low frequency last); decoded, from a file or from a bank, its
 // frames come in the file order of every other format, each channel with
@@ -399,6 +433,10 @@ TEST(Trackers, AModuleNamedByItsTypeOpensAndPlays)
   ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
   ASSERT_EQ(mixer.system->advanceClock(8), OK);
   EXPECT_GT(rms(mixer.output(), 2, 0), 0.01);
+  // Its note at its pitch: period 428 plays the sample at 7093789.2 / 856 =
+  // 8287 Hz, so the 64-byte square wave sounds at 129.5 Hz.
+  const double seconds = double(mixer.output().size() / 2) / 48000.0;
+  EXPECT_NEAR(double(zeroCrossings(mixer.output(), 2, 0)) / 2.0 / seconds, 129.5, 4.0);
 }
 
 }  // namespace

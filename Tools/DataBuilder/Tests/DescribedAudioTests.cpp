@@ -1,6 +1,7 @@
 // The description's audio line: a sound file encoded into the sound kit's
 // sample bank in the file's resource file, and a clip over it written
 // through the clip's own transfer and read back by the engine.
+#include "Kits/Sound/Decoder.h"
 #include "Kits/Sound/SampleBank.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -104,6 +107,51 @@ TEST(DescribedAudio, ASoundFileBecomesAClipOverABankInTheResourceFile)
     ASSERT_EQ(ksound::parseSampleBank(std::vector<uint8_t>(resource.begin(), resource.end()), &subsounds), ksound::OK);
     ASSERT_EQ(subsounds.size(), 1u);
     EXPECT_EQ(std::string(resource.begin() + subsounds[0].offset, resource.begin() + subsounds[0].offset + 4), "OggS");
+}
+
+// A sound of a minute and a half, as long as a user's music: its clip
+// keeps every second of it (the encoder used to take the whole sound in one
+// write, which overflowed the stack).
+TEST(DescribedAudio, ASoundOfMinutesBecomesAClipOfItsLength)
+{
+    DescriptionTestFolder folder("described-long-audio");
+    constexpr uint32_t kRate = 48000, kFrames = 90 * kRate;
+    {
+        std::ofstream out(folder.path / "music.wav", std::ios::binary);
+        out.write("RIFF", 4);
+        Put(out, 36 + kFrames * 2, 4);
+        out.write("WAVEfmt ", 8);
+        for (uint32_t value : {16u, 1u | (1u << 16), kRate, kRate * 2, 2u | (16u << 16)})
+            Put(out, value, 4);
+        out.write("data", 4);
+        Put(out, kFrames * 2, 4);
+        std::vector<char> data(size_t(kFrames) * 2);
+        for (uint32_t frame = 0; frame < kFrames; ++frame)
+        {
+            const auto sample = uint16_t(int16_t(8000.0 * std::sin(frame * 0.05)));
+            data[frame * 2] = char(sample & 0xFF);
+            data[frame * 2 + 1] = char(sample >> 8);
+        }
+        out.write(data.data(), std::streamsize(data.size()));
+    }
+    DataBuildContext context;
+    context.descriptionFolder = folder.path.string();
+    context.writeAudio = WriteAudioClipFromFile;
+    std::vector<UInt8> bytes, resource;
+    std::string error;
+    ASSERT_TRUE(BuildWithAudio("file a\naudio " + std::to_string(kFixtureLocalID) + " Music music.wav\n", context,
+                               bytes, resource, error))
+        << error;
+    ClipObject read;
+    ASSERT_TRUE(ReadFixture(bytes, *read.clip));
+    EXPECT_FLOAT_EQ(read.clip->GetLength(), 90.0f);
+    std::vector<ksound::SampleBankEntry> subsounds;
+    const auto bank = std::make_shared<std::vector<uint8_t>>(resource.begin(), resource.end());
+    ASSERT_EQ(ksound::parseSampleBank(*bank, &subsounds), ksound::OK);
+    ASSERT_EQ(subsounds.size(), 1u);
+    std::unique_ptr<ksound::Decoder> decoder;
+    ASSERT_EQ(ksound::openVorbisMemoryDecoder(bank, subsounds[0].offset, subsounds[0].size, &decoder), ksound::OK);
+    EXPECT_EQ(decoder->lengthFrames(), int64_t(kFrames));
 }
 
 TEST(DescribedAudio, TwoClipsShareTheResourceFileOneAfterTheOther)

@@ -135,6 +135,48 @@ TEST_F(WWWAudioScriptTest, LocalFilesAreReadyAfterOnePollAndPlayTheirTone)
     }
 }
 
+// A WAV cut short before its first sample (a header and nothing after it)
+// is no sound: its clip never becomes ready, so a script waiting for it
+// gives up instead of playing silence as if all were well.
+TEST_F(WWWAudioScriptTest, AWavCutBeforeItsFirstSampleNeverBecomesReady)
+{
+    const std::string whole = Encode(m_Folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 440.0, 1.0);
+    const std::filesystem::path cut = m_Folder / "cut.wav";
+    std::ofstream(cut, std::ios::binary).write(whole.data(), 44);
+    const std::string url = "file://" + cut.string();
+    CallStatic("AudioDownloadCalls", "Start", {ScriptingStringNew(url.c_str())});
+    ASSERT_TRUE(RunUntil(DownloadDone));
+    AudioClip* clip = ScriptClip(false);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->IsReadyToPlay());
+    EXPECT_FALSE(clip->IsReadyToPlay());
+}
+
+// An MP3 cut out of a stream starts inside a frame: the clip is ready and
+// plays the tone from the first frame it can decode on.
+TEST_F(WWWAudioScriptTest, AnMP3StartingInsideAFramePlaysFromItsFirstWholeFrames)
+{
+    const std::string whole = Encode(m_Folder / "whole.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1000.0, 1.0);
+    const std::filesystem::path cut = m_Folder / "cut.mp3";
+    std::ofstream(cut, std::ios::binary).write(whole.data() + 700, std::streamsize(whole.size() - 700));
+    const std::string url = "file://" + cut.string();
+    CallStatic("AudioDownloadCalls", "Start", {ScriptingStringNew(url.c_str())});
+    ASSERT_TRUE(RunUntil(DownloadDone));
+    AudioClip* clip = ScriptClip(false);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsReadyToPlay());
+    SoundChannel channel = clip->CreateChannel(false, 0);
+    ASSERT_FALSE(channel.IsEmpty());
+    const uint64_t start = m_Audio->GetDSPClock();
+    Mix(40);
+    // From a quarter of a second in: the frames before are gone or lean on
+    // bytes that are (they decode as silence), and the encoder's delay is no
+    // longer trimmed, its header being gone too.
+    const size_t from = size_t(start) + kRate / 4;
+    EXPECT_NEAR(double(ZeroCrossingsOf(Output(), from, from + kRate / 2)), 1000.0, 20.0);
+    channel->Stop();
+}
+
 // The server sends the first part of the file and waits: the streamed clip
 // is ready and heard before the rest comes.
 TEST_F(WWWAudioScriptTest, AStreamedMP3PlaysBeforeItsDownloadEnds)

@@ -8,10 +8,10 @@
 // compare (an OpenGL ES 2 device with depth textures); SHADOWS_CUBE (a point
 // light) its cube map, where the OpenGL ES devices pack the distance into
 // 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
-// samples around the point are averaged (half a texel apart,
-// "_ShadowOffsets0..3"); on 2D maps they are taken as the 3 x 3 texels
-// they filter over, each compared at the depth the receiving surface has
-// at that texel's centre, so that a slope does not reach past its caster's
+// samples half a texel around the point are averaged ("_ShadowOffsets0"
+// is half a texel); on 2D maps they are taken as the 3 x 3 texels they
+// filter over, each compared at the depth the receiving surface has at
+// that texel's centre, so that a slope does not reach past its caster's
 // bias into its own shadow (where the device has screen-space
 // derivatives). A hard point-light shadow compares, likewise, the distance
 // the receiving surface has along the centre of the map texel it falls in
@@ -35,11 +35,6 @@ uniform highp mat4 _World2Shadow;
 uniform highp vec4 _LightShadowData;
 #if defined(SHADOWS_SOFT) || defined(SHADOWS_CUBE)
 uniform highp vec4 _ShadowOffsets0;
-#endif
-#ifdef SHADOWS_SOFT
-uniform highp vec4 _ShadowOffsets1;
-uniform highp vec4 _ShadowOffsets2;
-uniform highp vec4 _ShadowOffsets3;
 #endif
 
 #if defined(KX_SHADOW_MAP) && defined(SHADOWS_NATIVE) && __VERSION__ >= 300
@@ -85,7 +80,7 @@ highp float SoftTexelLit(highp vec3 coord, highp vec2 depthSlope, highp vec2 tex
 // How lit the point is under the four samples half a texel around it, each
 // filtered over the 2 x 2 texels around it: the 3 x 3 texels around the
 // point, weighted as those samples weigh them, each compared at its own
-// centre. The half-texel offsets give the texel's size.
+// centre. "_ShadowOffsets0" gives the texel's size.
 highp float SoftShadowLit(highp vec3 coord)
 {
     highp vec2 size = 2.0 * abs(_ShadowOffsets0.xy);

@@ -7,14 +7,15 @@
 // or, where it cannot, which holds the casters' depth for the program to
 // compare (an OpenGL ES 2 device with depth textures); SHADOWS_CUBE (a point
 // light) its cube map, where the OpenGL ES devices pack the distance into
-// 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
-// samples half a texel around the point are averaged ("_ShadowOffsets0"
-// is half a texel); on 2D maps they are taken as the 3 x 3 texels they
-// filter over, each compared at the depth the receiving surface has at
-// that texel's centre, so that a slope does not reach past its caster's
-// bias into its own shadow (where the device has screen-space
-// derivatives). A hard point-light shadow compares, likewise, the distance
-// the receiving surface has along the centre of the map texel it falls in
+// 8-bit colour, at the direction from the light. A 2D map's texel holds
+// its caster's depth at the texel's centre, so the receiving surface is
+// compared at the depth it has there (where the device has screen-space
+// derivatives), so that a slope does not reach past its caster's bias into
+// its own shadow: a hard shadow in the texel the point falls in; with
+// SHADOWS_SOFT the four samples half a texel around the point, averaged,
+// taken as the 3 x 3 texels they filter over ("_ShadowOffsets0" is half a
+// texel). A hard point-light shadow compares, likewise, the distance the
+// receiving surface has along the centre of the map texel it falls in
 // ("_ShadowOffsets0".x is half a texel of a face), since that is where the
 // texel's caster distance was taken. The result runs from 1 (lit) down to
 // "_LightShadowData".x, one minus the light's shadow strength, and fades
@@ -33,9 +34,7 @@ uniform highp mat4 _World2Shadow;
 
 #if defined(FRAGMENT) && defined(KX_SHADOWS)
 uniform highp vec4 _LightShadowData;
-#if defined(SHADOWS_SOFT) || defined(SHADOWS_CUBE)
 uniform highp vec4 _ShadowOffsets0;
-#endif
 
 #if defined(KX_SHADOW_MAP) && defined(SHADOWS_NATIVE) && __VERSION__ >= 300
 uniform highp sampler2DShadow _ShadowMapTexture;
@@ -49,7 +48,7 @@ uniform highp sampler2D _ShadowMapTexture;
 highp float ShadowMapLit(highp vec3 coord) { return step(coord.z, KX_TEXTURE(_ShadowMapTexture, coord.xy).r); }
 #endif
 
-#if defined(KX_SHADOW_MAP) && defined(SHADOWS_SOFT)
+#ifdef KX_SHADOW_MAP
 #if __VERSION__ >= 300 || defined(GL_OES_standard_derivatives)
 // How the receiving surface's depth in the map changes per unit of map
 // position (x, y), from its plane across neighbouring pixels; none where the
@@ -73,10 +72,12 @@ highp vec2 ReceiverDepthSlope(highp vec3 coord) { return vec2(0.0); }
 // than the receiver's own depth, and at most a hundredth of the map's depth
 // range nearer, so that a near edge-on surface cannot swing the depth far.
 // Read at the texel's centre, a filtering device compares that texel alone.
-highp float SoftTexelLit(highp vec3 coord, highp vec2 depthSlope, highp vec2 texel)
+highp float ShadowTexelLit(highp vec3 coord, highp vec2 depthSlope, highp vec2 texel)
 {
     return ShadowMapLit(vec3(coord.xy + texel, coord.z + clamp(dot(texel, depthSlope), -0.01, 0.0)));
 }
+#endif
+#if defined(KX_SHADOW_MAP) && defined(SHADOWS_SOFT)
 // How lit the point is under the four samples half a texel around it, each
 // filtered over the 2 x 2 texels around it: the 3 x 3 texels around the
 // point, weighted as those samples weigh them, each compared at its own
@@ -93,7 +94,7 @@ highp float SoftShadowLit(highp vec3 coord)
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             lit += weightX[column] * weightY[row] *
-                   SoftTexelLit(coord, depthSlope, first + vec2(float(column), float(row)) * size);
+                   ShadowTexelLit(coord, depthSlope, first + vec2(float(column), float(row)) * size);
     return 0.25 * lit;
 }
 #endif
@@ -166,7 +167,9 @@ mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition
 #ifdef SHADOWS_SOFT
     lit = SoftShadowLit(coord);
 #else
-    lit = ShadowMapLit(coord);
+    // The centre of the texel the point falls in.
+    highp vec2 size = 2.0 * abs(_ShadowOffsets0.xy);
+    lit = ShadowTexelLit(coord, ReceiverDepthSlope(coord), (floor(coord.xy / size) + 0.5) * size - coord.xy);
 #endif
 #else
     // Point lights: the packed distance, a little short of the surface's so

@@ -30,10 +30,11 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     its brightest): no darker rim where the soft shadow's
                     taps reach across the edge;
   cube-top-even FRAME  the same scene under a sun at some height and
-                    bearing: all of the top face, which nothing shadows,
-                    is within 3 levels of its brightest (no darker blotch
-                    where the soft shadow's texels hold the face's own
-                    nearer part or a side face that the sun lights);
+                    bearing, its shadow soft or hard: all of the top face,
+                    which nothing shadows, is within 3 levels of its
+                    brightest (no darker blotch where the shadow's texels
+                    hold the face's own nearer part or a side face that
+                    the sun lights);
   ambient FRAME     no light: the plane in the ambient sky colour (0.212,
                     0.227, 0.259) alone;
   lights FRAME      no sun: the spot light (at x = 2, along +z) and the point

@@ -24,11 +24,17 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     within 3 levels of the others (no pattern of the slope
                     shadowing itself), and the cube's shadow on the slope
                     is the lit slope times one minus the shadow strength;
-  cube-top FRAME    (Scenes/CubeTopShadowScene.txt) the two rows of the
+  cube-top FRAME    (Scenes/CubeTopShadowScene.txt.in) the two rows of the
                     cube's top face along its near edge, which faces the
                     low sun, are as bright as the face (within 3 levels of
                     its brightest): no darker rim where the soft shadow's
                     taps reach across the edge;
+  cube-top-even FRAME  the same scene under a sun at some height and
+                    bearing, its shadow soft or hard: all of the top face,
+                    which nothing shadows, is within 3 levels of its
+                    brightest (no darker blotch where the shadow's texels
+                    hold the face's own nearer part or a side face that
+                    the sun lights);
   ambient FRAME     no light: the plane in the ambient sky colour (0.212,
                     0.227, 0.259) alone;
   lights FRAME      no sun: the spot light (at x = 2, along +z) and the point
@@ -205,12 +211,14 @@ def check(kind, arguments):
         shade = pixel(*SLOPE_SHADOW)[0]
         if abs(shade - high * (1.0 - SHADOW_STRENGTH)) > 2:
             failures.append(f"the shadow at {SLOPE_SHADOW} is {shade}, the lit slope {high}")
-    elif kind == "cube-top":
+    elif kind in ("cube-top", "cube-top-even"):
         face = max(pixel(x, y)[0] for y in range(CUBE_TOP[2], CUBE_TOP[3]) for x in range(CUBE_TOP[0], CUBE_TOP[1]))
-        x0, x1, y0, y1 = CUBE_TOP_EDGE
-        rim = [(x, y, pixel(x, y)[0]) for y in range(y0, y1) for x in range(x0, x1) if pixel(x, y)[0] < face - 3]
-        if face < 150 or rim:
-            failures.append(f"the top face is {face}, its near edge darker at {len(rim)} pixels: {rim[:4]}")
+        x0, x1, y0, y1 = CUBE_TOP_EDGE if kind == "cube-top" else CUBE_TOP[:2] + (CUBE_TOP[2], CUBE_TOP_EDGE[3])
+        part = "its near edge" if kind == "cube-top" else "the face"
+        dark = [(x, y, pixel(x, y)[0]) for y in range(y0, y1) for x in range(x0, x1) if pixel(x, y)[0] < face - 3]
+        if face < 150 or dark:
+            darkest = min(dark, key=lambda d: d[2]) if dark else None
+            failures.append(f"the top face is {face}, {part} darker at {len(dark)} pixels (darkest {darkest}): {dark[:4]}")
     elif kind == "ambient":
         want = tuple(255.0 * c for c in AMBIENT_SKY)
         for point in PLANE:

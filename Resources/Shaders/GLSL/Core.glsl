@@ -37,10 +37,9 @@
 #if defined(FRAGMENT) && __VERSION__ < 300 && defined(SHADOWS_NATIVE) && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH))
 #extension GL_EXT_shadow_samplers : require
 #endif
-// Soft shadows tilt their taps' depths along the receiving surface, and a
-// point light's hard shadow compares along it, which takes screen-space
-// derivatives (where the device has them).
-#if defined(FRAGMENT) && __VERSION__ < 300 && ((defined(SHADOWS_SOFT) && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH))) || defined(SHADOWS_CUBE))
+// Shadows compare their texels at the receiving surface's depth there,
+// which takes screen-space derivatives (where the device has them).
+#if defined(FRAGMENT) && __VERSION__ < 300 && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE))
 #extension GL_OES_standard_derivatives : enable
 #endif
 #ifdef FRAGMENT

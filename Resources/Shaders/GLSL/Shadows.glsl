@@ -7,20 +7,19 @@
 // or, where it cannot, which holds the casters' depth for the program to
 // compare (an OpenGL ES 2 device with depth textures); SHADOWS_CUBE (a point
 // light) its cube map, where the OpenGL ES devices pack the distance into
-// 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
-// samples around the point are averaged (half a texel apart,
-// "_ShadowOffsets0..3", on 2D maps); a sample towards the light compares
-// the depth the receiving surface has at its own place in the map, not the
-// centre's, so that a slope does not reach past its caster's bias into its
-// own shadow (where the device has screen-space derivatives); a sample away
-// from the light keeps the centre's depth. A hard point-light
-// shadow compares, likewise, the distance the receiving surface has along
-// the centre of the map texel it falls in ("_ShadowOffsets0".x is half a
-// texel of a face), since that is where the texel's caster distance was
-// taken. The result runs from 1
-// (lit) down to "_LightShadowData".x, one minus the light's shadow
-// strength, and fades back to 1 towards the shadow distance
-// (_LightShadowData.z and .w).
+// 8-bit colour, at the direction from the light. A 2D map's texel holds
+// its caster's depth at the texel's centre, so the receiving surface is
+// compared at the depth it has there (where the device has screen-space
+// derivatives), so that a slope does not reach past its caster's bias into
+// its own shadow: a hard shadow in the texel the point falls in; with
+// SHADOWS_SOFT the four samples half a texel around the point, averaged,
+// taken as the 3 x 3 texels they filter over ("_ShadowOffsets0" is half a
+// texel). A hard point-light shadow compares, likewise, the distance the
+// receiving surface has along the centre of the map texel it falls in
+// ("_ShadowOffsets0".x is half a texel of a face), since that is where the
+// texel's caster distance was taken. The result runs from 1 (lit) down to
+// "_LightShadowData".x, one minus the light's shadow strength, and fades
+// back to 1 towards the shadow distance (_LightShadowData.z and .w).
 #if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 #define KX_SHADOW_MAP 1
 #endif
@@ -35,14 +34,7 @@ uniform highp mat4 _World2Shadow;
 
 #if defined(FRAGMENT) && defined(KX_SHADOWS)
 uniform highp vec4 _LightShadowData;
-#if defined(SHADOWS_SOFT) || defined(SHADOWS_CUBE)
 uniform highp vec4 _ShadowOffsets0;
-#endif
-#ifdef SHADOWS_SOFT
-uniform highp vec4 _ShadowOffsets1;
-uniform highp vec4 _ShadowOffsets2;
-uniform highp vec4 _ShadowOffsets3;
-#endif
 
 #if defined(KX_SHADOW_MAP) && defined(SHADOWS_NATIVE) && __VERSION__ >= 300
 uniform highp sampler2DShadow _ShadowMapTexture;
@@ -56,7 +48,7 @@ uniform highp sampler2D _ShadowMapTexture;
 highp float ShadowMapLit(highp vec3 coord) { return step(coord.z, KX_TEXTURE(_ShadowMapTexture, coord.xy).r); }
 #endif
 
-#if defined(KX_SHADOW_MAP) && defined(SHADOWS_SOFT)
+#ifdef KX_SHADOW_MAP
 #if __VERSION__ >= 300 || defined(GL_OES_standard_derivatives)
 // How the receiving surface's depth in the map changes per unit of map
 // position (x, y), from its plane across neighbouring pixels; none where the
@@ -72,17 +64,38 @@ highp vec2 ReceiverDepthSlope(highp vec3 coord)
 #else
 highp vec2 ReceiverDepthSlope(highp vec3 coord) { return vec2(0.0); }
 #endif
-// The map coordinates of a soft tap `offset` away, at the receiving
-// surface's depth there where that is nearer the light (limited to a
-// hundredth of the map's depth range, so that a near edge-on surface cannot
-// swing a tap far), else at the centre's depth. A tap moved deeper would
-// compare, through the device's filtering of the texels around it, with
-// texels back across an edge that faces the light, where the map holds the
-// nearer face beyond it: the soft shadow would darken a rim along the edges
-// of a face the light grazes (a cube's top under a low sun).
-highp vec3 SoftTap(highp vec3 coord, highp vec2 depthSlope, highp vec2 offset)
+// One texel of the map, `texel` (x, y) from the receiver's point, compared
+// at the depth the receiving surface's plane has at that texel's centre,
+// where the map took its caster's depth: a surface the light grazes then
+// finds neither its own nearer part nor the face beyond an edge that faces
+// the light (a cube's top under a low sun) nearer than itself. Never deeper
+// than the receiver's own depth, and at most a hundredth of the map's depth
+// range nearer, so that a near edge-on surface cannot swing the depth far.
+// Read at the texel's centre, a filtering device compares that texel alone.
+highp float ShadowTexelLit(highp vec3 coord, highp vec2 depthSlope, highp vec2 texel)
 {
-    return coord + vec3(offset, clamp(dot(offset, depthSlope), -0.01, 0.0));
+    return ShadowMapLit(vec3(coord.xy + texel, coord.z + clamp(dot(texel, depthSlope), -0.01, 0.0)));
+}
+#endif
+#if defined(KX_SHADOW_MAP) && defined(SHADOWS_SOFT)
+// How lit the point is under the four samples half a texel around it, each
+// filtered over the 2 x 2 texels around it: the 3 x 3 texels around the
+// point, weighted as those samples weigh them, each compared at its own
+// centre. "_ShadowOffsets0" gives the texel's size.
+highp float SoftShadowLit(highp vec3 coord)
+{
+    highp vec2 size = 2.0 * abs(_ShadowOffsets0.xy);
+    highp vec2 depthSlope = ReceiverDepthSlope(coord);
+    highp vec2 position = coord.xy / size - 1.0;
+    highp vec2 weight = fract(position);
+    highp vec2 first = (floor(position) + 0.5) * size - coord.xy;
+    highp vec3 weightX = vec3(1.0 - weight.x, 1.0, weight.x), weightY = vec3(1.0 - weight.y, 1.0, weight.y);
+    highp float lit = 0.0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            lit += weightX[column] * weightY[row] *
+                   ShadowTexelLit(coord, depthSlope, first + vec2(float(column), float(row)) * size);
+    return 0.25 * lit;
 }
 #endif
 
@@ -152,13 +165,11 @@ mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition
 #ifdef KX_SHADOW_MAP
     highp vec3 coord = shadowCoord.xyz / shadowCoord.w;
 #ifdef SHADOWS_SOFT
-    highp vec2 depthSlope = ReceiverDepthSlope(coord);
-    lit = 0.25 * (ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets0.xy)) +
-                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets1.xy)) +
-                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets2.xy)) +
-                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets3.xy)));
+    lit = SoftShadowLit(coord);
 #else
-    lit = ShadowMapLit(coord);
+    // The centre of the texel the point falls in.
+    highp vec2 size = 2.0 * abs(_ShadowOffsets0.xy);
+    lit = ShadowTexelLit(coord, ReceiverDepthSlope(coord), (floor(coord.xy / size) + 0.5) * size - coord.xy);
 #endif
 #else
     // Point lights: the packed distance, a little short of the surface's so

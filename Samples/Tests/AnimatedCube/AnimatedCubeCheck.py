@@ -104,6 +104,16 @@ def projected(width, height, position):
     return (width / 2.0 * (1.0 + x / half_width), height / 2.0 * (1.0 - y / ORTHOGRAPHIC_SIZE))
 
 
+def check_centroid(failures, what, centroid, expected, frame):
+    """Adds a failure unless the white pixels' centroid lies within 1 pixel
+    of where the camera draws the cube's centre."""
+    if centroid is None:
+        failures.append(f"{what}: no pixel")
+    elif max(abs(centroid[0] - expected[0]), abs(centroid[1] - expected[1])) > 1.0:
+        failures.append(f"{what} centroid ({centroid[0]:.2f}, {centroid[1]:.2f}), not within 1 pixel of "
+                        f"({expected[0]:.2f}, {expected[1]:.2f}) for frame {frame}")
+
+
 def check_frames(records, folder, failures):
     frames = sorted(glob.glob(os.path.join(folder, "frame-*.png")))
     if not frames:
@@ -115,12 +125,7 @@ def check_frames(records, folder, failures):
     for path, record in zip(frames, records[len(records) - len(frames) - 1:-1]):
         width, height, centroid = white_centroid(path)
         expected = projected(width, height, record["position"])
-        if centroid is None:
-            failures.append(f"{os.path.basename(path)}: no cube pixel")
-        elif max(abs(centroid[0] - expected[0]), abs(centroid[1] - expected[1])) > 1.0:
-            failures.append(f"{os.path.basename(path)}: cube centroid ({centroid[0]:.2f}, {centroid[1]:.2f}), "
-                            f"not within 1 pixel of ({expected[0]:.2f}, {expected[1]:.2f}) "
-                            f"for frame {record['frame']}")
+        check_centroid(failures, os.path.basename(path) + ": cube", centroid, expected, record["frame"])
 
 
 def check(output, folder):
@@ -131,15 +136,21 @@ def check(output, folder):
     return failures
 
 
-def main():
-    failures = check(sys.argv[1], sys.argv[2])
+def run(check_run, title):
+    """Runs a check on the output and frame folder given on the command
+    line; prints the first failures and the verdict; the exit status."""
+    failures = check_run(sys.argv[1], sys.argv[2])
     for failure in failures[:20]:
         print(failure)
     if failures:
-        print(f"animated cube: {len(failures)} failures")
+        print(f"{title}: {len(failures)} failures")
         return 1
-    print("animated cube: ok")
+    print(f"{title}: ok")
     return 0
+
+
+def main():
+    return run(check, "animated cube")
 
 
 if __name__ == "__main__":

@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import png_rows  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "AnimatedCube"))
-from AnimatedCubeCheck import ORTHOGRAPHIC_SIZE, projected, white_centroid_of_rows  # noqa: E402
+from AnimatedCubeCheck import ORTHOGRAPHIC_SIZE, check_centroid, projected, run, white_centroid_of_rows  # noqa: E402
 
 TOLERANCE = 1e-4
 WRAP_MARGIN = 1e-3
@@ -145,12 +145,8 @@ def check_frames(records, folder, failures):
             bottom = int(math.ceil(pixel_height / 2.0 - (height - 0.25) * pixels_per_unit))
             centroid = white_centroid_of_rows(width, rows, bpp, top, bottom)
             expected = projected(width, pixel_height, record["position"])
-            if centroid is None:
-                failures.append(f"{os.path.basename(path)}: no pixel of {name}'s cube")
-            elif max(abs(centroid[0] - expected[0]), abs(centroid[1] - expected[1])) > 1.0:
-                failures.append(f"{os.path.basename(path)}: {name}'s cube centroid ({centroid[0]:.2f}, "
-                                f"{centroid[1]:.2f}), not within 1 pixel of ({expected[0]:.2f}, {expected[1]:.2f}) "
-                                f"for frame {record['frame']}")
+            check_centroid(failures, f"{os.path.basename(path)}: {name}'s cube", centroid, expected,
+                           record["frame"])
 
 
 def check(output, folder):
@@ -162,14 +158,7 @@ def check(output, folder):
 
 
 def main():
-    failures = check(sys.argv[1], sys.argv[2])
-    for failure in failures[:20]:
-        print(failure)
-    if failures:
-        print(f"animator blend: {len(failures)} failures")
-        return 1
-    print("animator blend: ok")
-    return 0
+    return run(check, "animator blend")
 
 
 if __name__ == "__main__":

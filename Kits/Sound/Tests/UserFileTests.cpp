@@ -37,10 +37,12 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& more)
   to.insert(to.end(), more.begin(), more.end());
 }
 
+// Appends `bytes` bytes of value, lowest first; bytes past the value's
+// eight are zero.
 void putLittle(std::vector<uint8_t>& to, uint64_t value, int bytes)
 {
   for (int i = 0; i < bytes; ++i)
-    to.push_back(uint8_t(value >> (8 * i)));
+    to.push_back(i < 8 ? uint8_t(value >> (8 * i)) : 0);
 }
 
 // A WAV of `frames` frames of a sine of amplitude 0.5 on every channel, in

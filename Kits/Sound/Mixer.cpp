@@ -194,11 +194,16 @@ bool System::fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* 
       return false;
     }
   }
-  while (voice.streamWindowStart < frame && !voice.streamWindow.empty())
+  // The window keeps the frame before the one asked for: interpolation asks
+  // for a frame and the next, and a step below one frame (a stream played
+  // slower, or at a lower rate than the output) asks for that frame again.
+  while (voice.streamWindowStart + 1 < frame && !voice.streamWindow.empty())
   {
     voice.streamWindow.erase(voice.streamWindow.begin(), voice.streamWindow.begin() + long(channels));
     ++voice.streamWindowStart;
   }
+  if (frame < voice.streamWindowStart)
+    return false;   // behind the window: never asked by a position moving forward
   size_t at = size_t(frame - voice.streamWindowStart) * channels;
   foldFrameToStereo(voice.streamWindow.begin() + long(at), channels, left, right);
   return true;

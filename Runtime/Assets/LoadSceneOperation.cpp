@@ -23,7 +23,10 @@
 namespace
 {
 // Assets integrated after the whole scene is read, also not woken at activation.
-const int kIntegratedAfterReadClasses[] = {kClassID_Material, kClassID_Sprite};
+// A material's integration looks up its shader, so the shaders are integrated
+// with the materials: a shader left for activation is in neither the pending
+// table nor the instance-ID map then, and the look-up would read a second copy.
+const int kIntegratedAfterReadClasses[] = {kClassID_Material, kClassID_Shader, kClassID_Sprite};
 const int kRootTransformBucket = 6;
 
 template<size_t N>

@@ -77,9 +77,12 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
     const std::string classLibrary = AppendPathComponent(dataDirectory, "mono/4.5/mscorlib.dll");
     if (!std::filesystem::is_regular_file(classLibrary, error))
     {
+        // Named through the links: a --data folder is reached through a
+        // temporary bundle, whose path would not tell the user which folder it was.
+        const std::filesystem::path named = std::filesystem::weakly_canonical(classLibrary, error);
         if (whyNot)
-            *whyNot = "the data folder's script runtime root is missing: no " + classLibrary +
-                      " (the data builder makes the Managed folder)";
+            *whyNot = "the data folder's script runtime root is missing: no " +
+                      (error ? classLibrary : named.string()) + " (the data builder makes the Managed folder)";
         return false;
     }
     if (!ScriptingStartRuntime(dataDirectory, configDirectory, argc, argv))

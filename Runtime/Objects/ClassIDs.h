@@ -27,6 +27,7 @@ enum ClassIDType : int
     kClassID_Texture = 27,
     kClassID_Texture2D = 28,
     kClassID_Mesh = 43,
+    kClassID_Shader = 48,
     kClassID_AnimationClip = 74,
     kClassID_TagManager = 78,
     kClassID_RenderTexture = 84,

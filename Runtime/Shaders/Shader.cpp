@@ -305,11 +305,15 @@ void Shader::QueueForSubShaderCheck(const Shader* shader)
 
 void Shader::ProcessQueuedShaders()
 {
+  // The check's messages name the shader being parsed; by now that is
+  // whichever was parsed last, so each checked shader is named for its check.
+  const std::string kept = Quillform::CurrentShaderName();
   for (int instanceID : gCheckQueue)
   {
     Shader* shader = ResolveShader(instanceID);
     if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == gDefaultRuntimeShader)
       continue;
+    Quillform::CurrentShaderName() = shader->m_ParsedName;
     shader->m_RuntimeShader->RemoveEmptySubShaders();
     if (shader->m_RuntimeShader->subShaders.empty())
       gResetQueue.push_back(instanceID);
@@ -317,6 +321,7 @@ void Shader::ProcessQueuedShaders()
       shader->PostParseSetup();
   }
   gCheckQueue.clear();
+  Quillform::CurrentShaderName() = kept;
   for (int instanceID : gResetQueue)
   {
     Shader* shader = ResolveShader(instanceID);

@@ -102,6 +102,34 @@ bool HasName(const std::vector<DescribedState>& states, const std::string& name)
 
 using namespace describedanimation;
 
+namespace
+{
+// What a clip option takes, for its error: a key written without its time or
+// with a time below the one before is the usual slip.
+std::string ClipOptionForm(const std::string& option)
+{
+    const std::string keys = "keys <t>,<x>,<y>,<z>, their times from 0 rising";
+    if (option == "length")
+        return "seconds above 0";
+    if (option == "rate")
+        return "1..1000 samples a second";
+    if (option == "loop" || option == "legacy")
+        return "on or off";
+    if (option == "root-motion")
+        return "one path, given once";
+    if (option == "position")
+        return "a path, then " + keys;
+    if (option == "turn")
+        return "a path, x, y or z, then keys <t>,<degrees>, their times from 0 rising";
+    if (option == "material")
+        return "a path and a property, then keys <t>,<value>, their times from 0 rising";
+    if (option == "muscle")
+        return "an attribute 0.." + std::to_string(kClipMuscleAttributes - 1) +
+               ", then keys <t>,<value>, their times from 0 rising";
+    return "<t> <function> [float <v>|int <n>|string <text>], the events in time order";
+}
+} // namespace
+
 bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& clip, std::string& error)
 {
     if (arguments.size() < 2 || !ParseValue(arguments[0], clip.localIdentifier))
@@ -179,7 +207,7 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
         }
         if (!ok)
         {
-            error = "clip option " + option + " has a bad value";
+            error = "clip option " + option + " has a bad value (" + ClipOptionForm(option) + ")";
             return false;
         }
     }

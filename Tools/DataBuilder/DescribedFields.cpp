@@ -141,7 +141,10 @@ bool ValidateField(const DescribedField& field, std::string& error)
     }
     if (!reference && element != "string" && !IsBasicTypeName(element))
     {
-        error = "field '" + field.name + "' has the unknown type " + field.type;
+        // A record type (Vector3f, ColorRGBA, ...) is the description's own
+        // struct line: copied examples often leave the declaration behind.
+        error = "field '" + field.name + "' has the unknown type " + field.type +
+                ": a record type is declared by a struct line before its first use";
         return false;
     }
     if (IsSetType(field.type) && !reference)

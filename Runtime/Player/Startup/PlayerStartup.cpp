@@ -205,14 +205,27 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("%s\n", DescribeManagerFileProblem(mainData).c_str());
         return false;
     }
+    // Content can play without the built-in resources, but everything that
+    // uses them (the error shader included) then draws nothing, and the
+    // messages of each look-up do not say why: the missing file is named
+    // once, after the managers, whose own problem comes first.
+    if (!IsFileCreated(BuiltinResourcesFilePath(contentsPath)))
+        ConsolePrintf("The data folder has no 'kyvex default resources' file: the built-in shaders, meshes, font "
+                      "and GUI skin are missing, and what uses them draws nothing. Copy the build's "
+                      "(build/Data/kyvex default resources) beside mainData.\n");
     RunGlobalCallbacks(GlobalCallbacks::kInitializedEngineNoGraphics);
     return true;
+}
+
+std::string BuiltinResourcesFilePath(const std::string& contentsPath)
+{
+    return AppendPathComponent(contentsPath, "Data/kyvex default resources");
 }
 
 void PlayerSetupResourcePaths(const std::string& contentsPath)
 {
     PersistentManager& manager = *GetPersistentManager();
-    manager.SetPathRemap(kDefaultResourcesPath, AppendPathComponent(contentsPath, "Data/kyvex default resources"));
+    manager.SetPathRemap(kDefaultResourcesPath, BuiltinResourcesFilePath(contentsPath));
     manager.SetPathRemap("resources/kyvex_builtin_extra", "Resources/kyvex_builtin_extra");
 }
 

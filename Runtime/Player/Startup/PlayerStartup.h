@@ -48,6 +48,8 @@ extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
 extern const char* const kEngineVersion;         // "5.2.1f1 (44735ea161b3)"
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsPath);
+// The built-in resource file of the contents path: its "Data/kyvex default resources".
+std::string BuiltinResourcesFilePath(const std::string& contentsPath);
 // Points the built-in resource names at the files of the contents path.
 void PlayerSetupResourcePaths(const std::string& contentsPath);
 bool InitializeEngine();

@@ -146,6 +146,20 @@ TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)
   EXPECT_TRUE(checked.IsSupported());
 }
 
+// A shader whose programs fail when first drawn is checked after other
+// shaders were parsed: the warning names the shader that lost its passes.
+TEST_F(ShaderAssetTest, TheQueuedCheckNamesTheShaderItEmpties)
+{
+  Shader& emptied = NewShader("all fail", {"Test/AllFail", true, {{{{"ALWAYS", 0, false}}}}, {}, ""});
+  NewShader("later", {"Test/Later", true, {{{{"ALWAYS"}}}}, {}, ""});
+  Shader::QueueForSubShaderCheck(&emptied);
+  ConsoleCapture console;
+  Shader::ProcessQueuedShaders();
+  EXPECT_FALSE(emptied.IsSupported());
+  EXPECT_EQ(console.Text(), "WARNING: Shader Unsupported: 'Test/AllFail' - All passes removed\n");
+  EXPECT_EQ(Quillform::CurrentShaderName(), "Test/Later");  // the parse's own name is left as it was
+}
+
 // The module's entries in the player's service tables for one test (its
 // class registration left out); the tables are restored afterwards.
 struct RegisteredShaderAssetModule

@@ -256,6 +256,37 @@ TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)
     }
 }
 
+// A data folder without the built-in resource file starts, and says once
+// what is missing and what to copy; one with the file says nothing of it.
+TEST_F(PlayerStartupTest, ADataFolderWithoutTheBuiltinResourcesNamesTheFileToCopy)
+{
+    const std::string missing =
+        "The data folder has no 'kyvex default resources' file: the built-in shaders, meshes, font and GUI skin "
+        "are missing, and what uses them draws nothing. Copy the build's (build/Data/kyvex default resources) "
+        "beside mainData.\n";
+    for (bool withResources : {false, true})
+    {
+        SCOPED_TRACE(withResources ? "with the file" : "without the file");
+        WriteData(MainDataDescription());
+        const std::string resources = DataFolder() + "/kyvex default resources";
+        if (withResources)
+            std::ofstream(resources) << "x";
+        RunWithFreshEngine([&] {
+            ConsoleCapture console;
+            EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+            const std::string text = console.Text();
+            const size_t at = text.find(missing);
+            EXPECT_EQ(at != std::string::npos, !withResources) << text;
+            if (at != std::string::npos)
+            {
+                EXPECT_EQ(text.find(missing, at + 1), std::string::npos) << text;
+            }
+            EXPECT_TRUE(PlayerCleanup(true));
+        });
+        std::filesystem::remove(resources);
+    }
+}
+
 TEST_F(PlayerStartupTest, AnUnreadableMainDataIsNamedWithTheReasonAfterThePreloadLine)
 {
     struct Case

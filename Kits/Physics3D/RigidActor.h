@@ -209,7 +209,8 @@ public:
     static Pose poseOfObject(const btCollisionObject& object);
     void putToSleep();
 
-    // Solver passes this body asks for; a step uses the most any awake
+    // Solver iterations this body asks for; a step makes four passes over
+    // the contacts for each position iteration the most demanding awake
     // body asks for, and at least 10 (Bullet's solver settings are per
     // scene).
     void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);  // [1, 255]

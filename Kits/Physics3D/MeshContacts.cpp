@@ -14,6 +14,7 @@
 #include "BulletCollision/CollisionShapes/btTriangleCallback.h"
 #include "BulletCollision/CollisionShapes/btTriangleShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
+#include "Kits/Physics3D/RigidActor.h"
 #include "LinearMath/btAabbUtil2.h"
 
 namespace physics3d
@@ -42,11 +43,16 @@ public:
         const btCollisionObjectWrapper* mesh = m_Swapped ? body0 : body1;
         const auto* concave = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
         // The convex shape's bounds in the mesh's frame, grown by the
-        // triangles' margin, pick the triangles.
+        // triangles' margin and the pair's contact distance, pick the
+        // triangles: a body resting on the mesh, or a hair above it, keeps
+        // its contacts (bounds grown by the margin alone lose every triangle
+        // once rounding lifts the body by a hair off a flat mesh, and it
+        // falls into the mesh for a step).
         const btScalar margin = concave->getMargin();
         btVector3 low, high;
         convex->getCollisionShape()->getAabb(mesh->getWorldTransform().inverse() * convex->getWorldTransform(), low, high);
-        const btVector3 extra(margin, margin, margin);
+        const btScalar reach = margin + RigidActor::ContactDistance(*convex->getCollisionObject(), *mesh->getCollisionObject());
+        const btVector3 extra(reach, reach, reach);
         low -= extra;
         high += extra;
         ++m_Pass;

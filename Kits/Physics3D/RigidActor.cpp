@@ -214,8 +214,10 @@ btCompoundShape* RigidActor::rebuildSolidShape()
 {
     const btTransform toMassFrame = ToBullet(massFrame()).inverse();
     // One solid shape right in the mass frame needs no compound around it:
-    // Bullet collides it directly, which costs much less.
-    if (m_SolidShapes.size() == 1 && IsIdentity(ChildTransform(toMassFrame, *m_SolidShapes[0])))
+    // Bullet collides it directly, which costs much less. A static actor's
+    // frame is its single shape's (RigidStatic).
+    if (m_SolidShapes.size() == 1 &&
+        (m_Type == kActorTypeStatic || IsIdentity(ChildTransform(toMassFrame, *m_SolidShapes[0]))))
     {
         m_Object->setCollisionShape(&m_SolidShapes[0]->bulletShape());
         return std::exchange(m_Compound, nullptr);
@@ -247,8 +249,17 @@ void RigidActor::rebuildTriggerShape()
     m_TriggerCompound->recalculateLocalAabb();
 }
 
+float RigidActor::ContactDistance(const btCollisionObject& a, const btCollisionObject& b)
+{
+    return static_cast<const RigidActor*>(a.getUserPointer())->m_ContactOffset +
+           static_cast<const RigidActor*>(b.getUserPointer())->m_ContactOffset;
+}
+
 void RigidActor::shapesChanged()
 {
+    m_ContactOffset = 0.0f;
+    for (const Shape* shape : m_Shapes)
+        m_ContactOffset = std::max(m_ContactOffset, shape->getContactOffset());
     RemoveChildShapes(m_Compound);
     RemoveChildShapes(m_TriggerCompound);
     m_SolidShapes.clear();
@@ -257,6 +268,7 @@ void RigidActor::shapesChanged()
         (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
     m_FirstSolidShape = m_SolidShapes.empty() ? nullptr : m_SolidShapes.front();
     m_FirstTriggerShape = m_TriggerShapes.empty() ? nullptr : m_TriggerShapes.front();
+    solidShapesChanged();
     btCompoundShape* unused = rebuildSolidShape();
     rebuildTriggerShape();
     syncTriggerObject();
@@ -273,6 +285,19 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
     m_Object->setWorldTransform(ToBullet(pose));
     m_Object->setUserPointer(this);
     syncTriggerObject();
+}
+
+void RigidStatic::solidShapesChanged()
+{
+    const Pose actorPose = getGlobalPose();
+    m_ShapeFrame = m_SolidShapes.size() == 1
+                       ? FromBullet(ToBullet(m_SolidShapes[0]->getLocalPose()) * m_SolidShapes[0]->bulletOffset())
+                       : Pose();
+    m_MassFrameIsActorFrame = m_SolidShapes.size() != 1 ||
+                              IsIdentity(ToBullet(m_SolidShapes[0]->getLocalPose()) * m_SolidShapes[0]->bulletOffset());
+    if (m_MassFrameIsActorFrame)
+        m_ShapeFrame = Pose();
+    m_Object->setWorldTransform(ToBullet(actorPose) * ToBullet(m_ShapeFrame));
 }
 
 RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)

@@ -74,6 +74,13 @@ public:
     // or kFilterObjectDynamic with kFilterObjectKinematic while kinematic.
     uint32_t filterObjectKind() const { return m_FilterObjectKind; }
     void shapesChanged();
+    // The largest contact offset of the actor's shapes (metres; 0 without
+    // shapes), taken at each change of its shapes.
+    float contactOffset() const { return m_ContactOffset; }
+    // The distance (metres) within which a mesh's or height field's
+    // triangles meet the shape of another of the scene's Bullet objects
+    // (each an actor's): the sum of their actors' offsets.
+    static float ContactDistance(const btCollisionObject& a, const btCollisionObject& b);
     // Moves the trigger object to where the simulation put the actor.
     void syncTriggerObject();
     // The Bullet object that holds the shape (the trigger object for a trigger).
@@ -96,6 +103,8 @@ protected:
     // Actor frame to the Bullet object's frame (the mass frame).
     virtual Pose massFrame() const { return Pose(); }
     virtual void massPropertiesChanged() {}
+    // The solid shapes were sorted out; the Bullet shapes are rebuilt next.
+    virtual void solidShapesChanged() {}
     virtual void shapesRebuilt() {}
 
     // What a new broadphase pair reads of the actor (its type, its filter
@@ -115,6 +124,7 @@ protected:
     std::vector<Shape*> m_SolidShapes;    // children of m_Compound, in order
     std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
     std::vector<Joint*> m_Joints;
+    float m_ContactOffset = 0.0f;  // metres, >= 0
     Scene* m_Scene = nullptr;
     // Last, so that what each step reads of a dynamic actor (these two and
     // the dynamic fields that follow) shares as few cache lines as it can.
@@ -133,11 +143,22 @@ private:
     void rebuildTriggerShape();
 };
 
+// A static actor of one solid shape puts its Bullet object in that shape's
+// frame (its local pose and, for a height field, Bullet's centring), so
+// that Bullet collides the shape directly. In a compound, Bullet drops a
+// child's contacts, and its manifolds, whenever the child's bounds part
+// from the other object's by a hair: a body resting on a height field lost
+// its contacts whenever rounding lifted it off the field and fell into it
+// for a step.
 class RigidStatic : public RigidActor
 {
 private:
     friend class Physics;
     explicit RigidStatic(const Pose& pose);
+    Pose massFrame() const override { return m_ShapeFrame; }
+    void solidShapesChanged() override;
+
+    Pose m_ShapeFrame;  // in the actor frame: the single solid shape's, else identity
 };
 
 class RigidDynamic : public RigidActor
@@ -188,7 +209,8 @@ public:
     static Pose poseOfObject(const btCollisionObject& object);
     void putToSleep();
 
-    // Solver passes this body asks for; a step uses the most any awake
+    // Solver iterations this body asks for; a step makes four passes over
+    // the contacts for each position iteration the most demanding awake
     // body asks for, and at least 10 (Bullet's solver settings are per
     // scene).
     void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);  // [1, 255]

@@ -115,6 +115,8 @@ public:
     // Starts or stops watching the sleep of an actor in this scene as its
     // kActorSendSleepNotifies flag says.
     void actorSleepNotifiesChanged(RigidActor& actor);
+    // A dynamic actor's position iterations went from before to after (0
+    // for an actor entering or leaving the world).
     void actorSolverIterationsChanged(uint32_t before, uint32_t after);
     // A dynamic actor's damping or pending accelerations changed.
     void actorStepStateChanged(const RigidDynamic& actor);
@@ -200,10 +202,11 @@ private:
     // Material::CombineChanges() when the actors' contact combine was last
     // brought up to date.
     uint64_t m_CombineChangesSeen = 0;
-    // Dynamic actors asking for more solver passes than a step makes at
-    // least, and dynamic actors whose trigger object is in the world: while
-    // there are none, a step reads no actor of its own.
-    uint32_t m_ActorsAskingMorePasses = 0;
+    // The dynamic actors in the world by the position iterations they ask
+    // for: (iterations, actors), by iterations; and the dynamic actors whose
+    // trigger object is in the world. While every body asks for the same
+    // passes and none has a trigger, a step reads no actor of its own.
+    std::vector<std::pair<uint32_t, uint32_t>> m_PositionIterationCounts;
     uint32_t m_DynamicTriggerActors = 0;
     StepTask m_StepTask{*this};
     Task* m_Completion = nullptr;

@@ -176,6 +176,8 @@ void Shape::setContactOffset(float offset)
     if (!IsFinite(offset) || offset < 0.0f || offset < m_RestOffset)
         return PHYSICS3D_INVALID_PARAMETER("Shape::setContactOffset: out of range");
     m_ContactOffset = offset;
+    // The actor takes the new offset and its pairs are made again.
+    changed();
 }
 
 void Shape::setRestOffset(float offset)

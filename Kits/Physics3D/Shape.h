@@ -38,6 +38,8 @@ public:
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     Material& getMaterial() const { return *m_Material; }
     void setMaterial(Material& material);
+    // Metres. A mesh or height field collides the triangles that lie within
+    // the sum of two actors' contact offsets of the other actor's shape.
     float getContactOffset() const { return m_ContactOffset; }
     void setContactOffset(float offset);  // >= 0 and not below the rest offset
     float getRestOffset() const { return m_RestOffset; }

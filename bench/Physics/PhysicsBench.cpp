@@ -157,8 +157,8 @@ void BM_FixedStepsThroughTheManager(benchmark::State& state)
 BENCHMARK(BM_FixedStepsThroughTheManager)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same boxes in a Bullet world of its own, as the kit makes them: a
-// dynamic tree broadphase, the sequential impulse solver with ten passes
-// and every penetration pushed apart by position alone (split impulse),
+// dynamic tree broadphase, the sequential impulse solver with 24 passes
+// (four for each of the default six position iterations) and every penetration pushed apart by position alone (split impulse),
 // 0.8 of it a step, each contact starting from the whole impulse of its
 // last step, a contact friction of 0.6 (the default material's; Bullet
 // multiplies the two bodies' frictions), an angular drag of 0.05 and the
@@ -178,7 +178,7 @@ public:
     BulletScene() : m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
     {
         m_World.setGravity(btVector3(0, -9.81f, 0));
-        m_World.getSolverInfo().m_numIterations = 10;
+        m_World.getSolverInfo().m_numIterations = 24;
         m_World.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
         m_World.getSolverInfo().m_erp2 = 0.8f;
         m_World.getSolverInfo().m_warmstartingFactor = 1.0f;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Kits/Physics3D/CollisionMesh.h"
@@ -282,6 +284,66 @@ TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
     ball->setMass(1.0f);
     Step(150);
     EXPECT_NEAR(2.5f, ball->getGlobalPose().p.y, 0.02f);
+}
+
+// A unit box let go a hair above flat ground, within the two shapes'
+// contact distance (0.02 m each at the kit's defaults), or exactly on it:
+// the ground meets it from the first step, so it lands on the surface
+// without sinking in and stays there. Grounds in a Bullet compound (a
+// height field, a box at a local pose) met it only once their bounds
+// overlapped, so it fell into them for a step; a mesh's triangles were
+// picked by the box's bounds alone, so a box a hair above picked none.
+TEST_F(CollisionMeshTest, ABoxLetGoAHairAboveTheGroundLandsOnItWithoutSinkingIn)
+{
+    struct Case
+    {
+        const char* ground;
+        float gap;  // metres between the box and the ground at the start
+    };
+    const Case cases[] = {{"height field", 0.0f}, {"height field", 0.005f}, {"mesh", 0.005f},
+                          {"box at a local pose", 0.0f}};
+    for (const Case& c : cases)
+    {
+        const std::string ground = c.ground;
+        // Every ground's surface is at y = 2 over x and z in [0, 8].
+        if (ground == "height field")
+        {
+            HeightField* field = FlatHeightField();
+            ASSERT_NE(nullptr, field);
+            Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
+            field->release();
+        }
+        else if (ground == "mesh")
+        {
+            Bytes bytes = CookedSquare();
+            TriangleMesh* mesh = ReadTriangleMesh(bytes);
+            ASSERT_NE(nullptr, mesh);
+            Add(physics->createRigidStatic(At(0, 2, 0)), Geometry::Triangles(mesh, {8, 1, 8}));
+            mesh->release();
+        }
+        else
+        {
+            Shape* shape = physics->createShape(Geometry::Box({4, 1, 4}), *material, kShapeSimulation);
+            shape->setLocalPose(At(4, 1, 4));
+            RigidStatic* actor = physics->createRigidStatic(Pose());
+            actor->attachShape(*shape);
+            scene->addActor(*actor);
+            actors.push_back(actor);
+        }
+        const float resting = 2.5f;
+        RigidDynamic* box = Box(At(4, resting + c.gap, 4));
+        float lowest = resting + c.gap;
+        for (int step = 0; step < 50; ++step)
+        {
+            Step(1);
+            lowest = std::min(lowest, box->getGlobalPose().p.y);
+        }
+        EXPECT_GT(lowest, resting - 0.0005f) << c.ground << ", " << c.gap << " m above";
+        EXPECT_NEAR(resting, box->getGlobalPose().p.y, 0.0005f) << c.ground << ", " << c.gap << " m above";
+        for (RigidActor* actor : actors)
+            actor->release();
+        actors.clear();
+    }
 }
 
 // The triangles Bullet makes of a height field combine the field shape's

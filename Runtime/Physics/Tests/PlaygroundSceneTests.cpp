@@ -3,11 +3,16 @@
 // gives (the square of it, of the fall), and a box on the default material
 // holds on a slope gentler than its friction and slides down a steeper one
 // with the acceleration of sliding friction; a column of ten unit boxes
-// stands still on a ground box or plane and falls asleep.
+// stands still on a ground box or plane and falls asleep, and so do
+// columns of twenty and pyramids of boxes; a dropped box rests on the
+// ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -132,7 +137,7 @@ void PrintTo(const ColumnCase& c, std::ostream* out)
 }
 
 // With the physics module, through which a plane's mesh bakes its kit mesh.
-class ColumnTest : public PlaygroundSceneTest, public ::testing::WithParamInterface<ColumnCase>
+class GroundTest : public PlaygroundSceneTest
 {
 protected:
     void SetUp() override
@@ -168,6 +173,10 @@ protected:
         TransformOf(plane).SetLocalScale(Vector3f(2, 1, 2));
         Add<MeshCollider>(plane).SetSharedMesh(mesh.GetInstanceID());
     }
+};
+
+class ColumnTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
+{
 };
 
 // Ten unit boxes with bodies and colliders at their defaults, each resting
@@ -223,6 +232,138 @@ TEST_P(ColumnTest, TenUnitBoxesStandStillAndFallAsleep)
     }
     EXPECT_EQ(10, std::count_if(boxes.begin(), boxes.end(), [](Rigidbody* box) { return box->IsSleeping(); }));
 }
+
+// Boxes at the builder's and the physics settings' defaults, stacked as a
+// newcomer stacks them or let go above the ground.
+struct StackCase
+{
+    const char* name;
+    enum Layout
+    {
+        kColumn,         // count unit boxes, each resting on the one below
+        kRowPyramid,     // count layers in a row, 0.1 m apart, each box on two below
+        kSquarePyramid,  // count layers of count x count, (count - 1)^2, ..., 1 boxes
+        kDropped,        // one box let go with its foot count m above the ground
+    } layout;
+    int count;
+    bool plane;      // a mesh plane, else a ground box
+    Vector3f place;  // the centre of the stack's foot on the ground
+};
+
+void PrintTo(const StackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<Vector3f> StartsOf(const StackCase& c)
+{
+    std::vector<Vector3f> starts;
+    const int n = c.count;
+    switch (c.layout)
+    {
+        case StackCase::kColumn:
+            for (int i = 0; i < n; ++i)
+                starts.push_back(c.place + Vector3f(0, 0.5f + float(i), 0));
+            break;
+        case StackCase::kRowPyramid:
+            for (int layer = 0; layer < n; ++layer)
+                for (int i = 0; i < n - layer; ++i)
+                    starts.push_back(c.place + Vector3f(1.1f * (float(i) - 0.5f * float(n - layer - 1)), 0.5f + float(layer), 0));
+            break;
+        case StackCase::kSquarePyramid:
+            for (int layer = 0; layer < n; ++layer)
+                for (int i = 0; i < n - layer; ++i)
+                    for (int j = 0; j < n - layer; ++j)
+                        starts.push_back(c.place + Vector3f(float(i) - 0.5f * float(n - layer - 1), 0.5f + float(layer),
+                                                            float(j) - 0.5f * float(n - layer - 1)));
+            break;
+        case StackCase::kDropped: starts.push_back(c.place + Vector3f(0, 0.5f + float(n), 0)); break;
+    }
+    return starts;
+}
+
+class StackTest : public GroundTest, public ::testing::WithParamInterface<StackCase>
+{
+};
+
+// 20 s of fixed steps, reading every box's position, rotation and sleep at
+// each: a stack stands straight (no box turned by 1.5 degrees, none more
+// than 5 cm from where it was put) and is asleep by 5 s, and nothing moves
+// after that; a dropped box comes to rest flat on the ground, neither sunk
+// into it nor above it, and sleeps by then. (Ten solver passes a step, the most the
+// default six iterations got, left the lower contacts of a column of twenty
+// short of the weight above them: they sank unevenly, the column rocked on
+// its corners and fell within ten seconds.)
+TEST_P(StackTest, StandsStillAndSleepsAtTheDefaults)
+{
+    const StackCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    const std::vector<Vector3f> starts = StartsOf(c);
+    std::vector<Rigidbody*> boxes;
+    for (const Vector3f& start : starts)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        TransformOf(gameObject).SetPosition(start);
+        Add<BoxCollider>(gameObject);
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    const bool dropped = c.layout == StackCase::kDropped;
+    float turned = 0.0f;   // degrees: the most of any box at any step
+    float strayed = 0.0f;  // metres: the farthest any stacked box got from its start
+    std::vector<Vector3f> settled;
+    for (int step = 1; step <= int(20.0f / kStep); ++step)
+    {
+        Step();
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const float w = std::min(1.0f, std::fabs(boxes[i]->GetRotation().w));
+            turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+            if (!dropped)
+                strayed = std::max(strayed, Magnitude(boxes[i]->GetPosition() - starts[i]));
+        }
+        if (step == int(5.0f / kStep))
+        {
+            for (Rigidbody* box : boxes)
+                settled.push_back(box->GetPosition());
+            EXPECT_EQ(boxes.size(), size_t(std::count_if(boxes.begin(), boxes.end(), [](Rigidbody* box) { return box->IsSleeping(); })))
+                << "asleep at 5 s";
+        }
+    }
+    if (!dropped)
+    {
+        EXPECT_LT(turned, 1.5f);
+        EXPECT_LT(strayed, 0.05f);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(settled[i], boxes[i]->GetPosition()) << "box " << i << " moved after 5 s";
+    EXPECT_EQ(boxes.size(), size_t(std::count_if(boxes.begin(), boxes.end(), [](Rigidbody* box) { return box->IsSleeping(); })));
+    if (dropped)
+    {
+        EXPECT_NEAR(0.5f, boxes[0]->GetPosition().y, 0.002f) << "the dropped box's centre above the ground";
+        const float up = std::min(1.0f, RotateVectorByQuat(boxes[0]->GetRotation(), Vector3f(0, 1, 0)).y);
+        EXPECT_LT(std::acos(up) * 180.0f / 3.1415927f, 0.5f) << "degrees the dropped box rests tilted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColumnsPyramidsAndDrops, StackTest,
+    ::testing::Values(StackCase{"20 boxes on a ground box", StackCase::kColumn, 20, false, Vector3f(0, 0, 0)},
+                      StackCase{"20 boxes on a ground box off its centre", StackCase::kColumn, 20, false, Vector3f(3.3f, 0, 2.31f)},
+                      StackCase{"20 boxes on a plane", StackCase::kColumn, 20, true, Vector3f(0, 0, 0)},
+                      StackCase{"a row pyramid of 4 layers", StackCase::kRowPyramid, 4, false, Vector3f(0, 0, 0)},
+                      StackCase{"a square pyramid of 3 layers", StackCase::kSquarePyramid, 3, false, Vector3f(0, 0, 0)},
+                      StackCase{"a square pyramid of 4 layers on a plane", StackCase::kSquarePyramid, 4, true, Vector3f(0.5f, 0, 0.5f)},
+                      StackCase{"a box dropped 2 m onto a ground box", StackCase::kDropped, 2, false, Vector3f(0, 0, 0)},
+                      StackCase{"a box dropped 2 m onto a plane", StackCase::kDropped, 2, true, Vector3f(3.3f, 0, 2.31f)}),
+    [](const ::testing::TestParamInfo<StackCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
                          ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},

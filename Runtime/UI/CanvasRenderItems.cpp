@@ -318,7 +318,6 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     const bool hasMaterial = k < element.materialCount;
     item.materialID = hasMaterial ? element.materialIDs[k] : 0;
     item.textureID = element.textureID;
-    item.sharedMesh = element.sharedMesh;
     item.subMesh = hasMaterial ? element.subMeshes[k] : CanvasItemSubMesh();
     item.itemIndex = element.elementIndex;
     std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
@@ -335,14 +334,9 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.subMeshIndex = uint8_t(k);
     item.element = &element;
     if (item.isNestedCanvas)
-    {
-        item.sharedMesh = nullptr;
         return;
-    }
-    item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
+    item.visible = HasArea(item) && element.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
                    item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
-    if (!item.visible)
-        item.sharedMesh = nullptr;
 }
 
 CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }

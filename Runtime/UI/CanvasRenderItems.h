@@ -44,7 +44,6 @@ struct CanvasRenderItem
     // Read by every stage.
     int32_t materialID;            // 0: none
     uint32_t textureID;            // graphics texture ID; 0: none
-    SharedMeshData* sharedMesh;    // the element's while visible, else null
     CanvasItemSubMesh subMesh;
     int32_t itemIndex;             // the element's index, then the place among its block's visible items
     uint8_t alphaTexture;
@@ -276,8 +275,7 @@ private:
 };
 
 // Fills `item` as item number k of the element: a copy of its fields,
-// visible when it can be drawn (a nested canvas's item always is); only a
-// visible item keeps the element's mesh pointer.
+// visible when it can be drawn (a nested canvas's item always is).
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.

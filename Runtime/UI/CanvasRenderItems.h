@@ -14,9 +14,10 @@
 // own; the ordering's slices side by side, each writing records of its own,
 // each job taking its slice by an atomic claim in the job data).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
-// the build. Items point at their elements and their mesh data without
-// references of their own: the elements hold one each and stay as they are
-// until the build is waited for, and only the geometry job reads the meshes.
+// the build. Items point at their elements without references of their
+// own: the elements hold their meshes and stay as they are until the build
+// is waited for, and only the geometry job reads the meshes (through the
+// elements).
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,14 @@
 #include "Runtime/UI/CanvasRenderItems.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -33,6 +38,14 @@ bool DrawStatesMatch(const Item& first, const Item& item)
 }
 constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
 
+// Whether the merging puts an item into a sub-batch, whose geometry and
+// bounds it then takes: a sub-mesh of more vertices than 16-bit indices
+// reach cannot be drawn and is left out.
+bool IsMerged(bool isNestedCanvas, uint32_t vertexCount)
+{
+    return !isNestedCanvas && vertexCount <= uint32_t(kMaxSubBatchVertices);
+}
+
 bool ClipRectsMatch(const Rectf& a, const Rectf& b)
 {
     return std::fabs(a.x - b.x) <= kClipRectTolerance && std::fabs(a.y - b.y) <= kClipRectTolerance &&
@@ -47,6 +60,67 @@ bool HasArea(const CanvasRenderItem& item)
     return !(minX >= maxX && minY >= maxY);
 }
 
+// A running fold of boxes by Min and Max, the running value first (as
+// the merging's draw-order fold takes them), that also notes whether any
+// step would have given other bits with its operands swapped. Without such
+// a step no value met was NaN and no zeros of both signs met at a minimum or
+// maximum, so every order of the same boxes (and every split into folds
+// joined by this fold) gives the same bits.
+class BoundsFold
+{
+public:
+#if defined(__SSE2__)
+    // lows: min x, y, z and max x; highs: min z and max x, y, z. The lanes
+    // outside a fold's three are left out of its result and its note.
+    void Add(const MinMaxAABB& box)
+    {
+        const __m128 lows = _mm_loadu_ps(&box.m_Min.x), highs = _mm_loadu_ps(&box.m_Min.z);
+        const __m128 min = _mm_min_ps(m_Min, lows), max = _mm_max_ps(m_Max, highs);
+        m_MinOrder = _mm_or_ps(m_MinOrder, _mm_xor_ps(min, _mm_min_ps(lows, m_Min)));
+        m_MaxOrder = _mm_or_ps(m_MaxOrder, _mm_xor_ps(max, _mm_max_ps(highs, m_Max)));
+        m_Min = min;
+        m_Max = max;
+    }
+    CanvasSliceBounds Result() const
+    {
+        alignas(16) float min[4], max[4];
+        _mm_store_ps(min, m_Min);
+        _mm_store_ps(max, m_Max);
+        const __m128i zero = _mm_setzero_si128();
+        const int sameMin = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(m_MinOrder), zero)));
+        const int sameMax = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(m_MaxOrder), zero)));
+        const bool orderDependent = (sameMin & 0x7) != 0x7 || (sameMax & 0xE) != 0xE;
+        return {MinMaxAABB(Vector3f(min[0], min[1], min[2]), Vector3f(max[1], max[2], max[3])), orderDependent};
+    }
+
+private:
+    __m128 m_Min = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 m_Max = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 m_MinOrder = _mm_setzero_ps(), m_MaxOrder = _mm_setzero_ps();
+#else
+    void Add(const MinMaxAABB& box)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            const float low = box.m_Min[c], high = box.m_Max[c];
+            const float min = m_Box.m_Min[c] < low ? m_Box.m_Min[c] : low;
+            const float max = m_Box.m_Max[c] > high ? m_Box.m_Max[c] : high;
+            const float minSwapped = low < m_Box.m_Min[c] ? low : m_Box.m_Min[c];
+            const float maxSwapped = high > m_Box.m_Max[c] ? high : m_Box.m_Max[c];
+            m_Order |= (std::bit_cast<uint32_t>(min) ^ std::bit_cast<uint32_t>(minSwapped)) |
+                       (std::bit_cast<uint32_t>(max) ^ std::bit_cast<uint32_t>(maxSwapped));
+            m_Box.m_Min[c] = min;
+            m_Box.m_Max[c] = max;
+        }
+    }
+    CanvasSliceBounds Result() const { return {m_Box, m_Order != 0}; }
+
+private:
+    MinMaxAABB m_Box;
+    uint32_t m_Order = 0;
+#endif
+};
+
 // The merging's running state.
 struct MergeState
 {
@@ -54,7 +128,6 @@ struct MergeState
     CanvasBatchData& batches;
     int32_t vertices = 0;  // written so far, over all sub-batches
     int32_t indices = 0;
-    MinMaxAABB bounds;
     uint32_t nextPart = 0;      // the first geometry part whose start is not noted yet
     int32_t nextPartPlace = 0;  // its first draw place; INT32_MAX once every start is noted
 };
@@ -120,11 +193,10 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     const CanvasMergeItem head = mergeItems[drawOrder[first]];
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
     FillSubBatchProperties(*subBatch.properties, *data.items[drawOrder[first]], data.untexturedTextureID);
-    // The running totals and bounds stay in registers through the loop, not
+    // The running totals stay in registers through the loop, not
     // in the state, whose stores each place's loads would wait for.
     const int32_t baseVertex = state.vertices, firstIndex = state.indices;
     int32_t vertices = baseVertex, indices = firstIndex;
-    Vector3f boundsMin = state.bounds.m_Min, boundsMax = state.bounds.m_Max;
     int32_t place = first;
     for (; place < count; ++place)
     {
@@ -134,15 +206,12 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
         const bool fits = int64_t(vertices - baseVertex) + next.vertexCount <= kMaxSubBatchVertices;
         if (!fits || (place != first && !MatchesAt(data, first, head, place, next)))
             break;
-        boundsMin = Min(boundsMin, next.canvasBounds.m_Min);
-        boundsMax = Max(boundsMax, next.canvasBounds.m_Max);
         NotePlace(state, place, vertices, indices);
         vertices += int32_t(next.vertexCount);
         indices += int32_t(next.indexCount);
     }
     state.vertices = vertices;
     state.indices = indices;
-    state.bounds = MinMaxAABB(boundsMin, boundsMax);
     DrawBuffersRange range;
     range.topology = kPrimitiveTriangles;
     range.firstIndexByte = uint32_t(2 * firstIndex);
@@ -175,8 +244,7 @@ int32_t BuildBatch(MergeState& state, int32_t first)
     };
     while (item < state.data.itemCount && sameBatch(item))
     {
-        // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
-        if (MergeItemAt(state.data, item).vertexCount > uint32_t(kMaxSubBatchVertices))
+        if (!IsMerged(false, MergeItemAt(state.data, item).vertexCount))
         {
             NotePlace(state, item, state.vertices, state.indices);
             ++item;
@@ -250,7 +318,6 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     const bool hasMaterial = k < element.materialCount;
     item.materialID = hasMaterial ? element.materialIDs[k] : 0;
     item.textureID = element.textureID;
-    item.sharedMesh = element.sharedMesh;
     item.subMesh = hasMaterial ? element.subMeshes[k] : CanvasItemSubMesh();
     item.itemIndex = element.elementIndex;
     std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
@@ -267,14 +334,9 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.subMeshIndex = uint8_t(k);
     item.element = &element;
     if (item.isNestedCanvas)
-    {
-        item.sharedMesh = nullptr;
         return;
-    }
-    item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
+    item.visible = HasArea(item) && element.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
                    item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
-    if (!item.visible)
-        item.sharedMesh = nullptr;
 }
 
 CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
@@ -386,6 +448,7 @@ void PlaceItemCells(void* jobData, uint32_t)
     for (uint32_t b = 0; b < slice; ++b)
         first += data.blockItems[b];
     const int32_t count = data.blockItems[slice];
+    BoundsFold bounds;
     for (int32_t i = 0; i < count; ++i)
     {
         const CanvasRenderItem& item = data.blockItemArrays[slice][i];
@@ -393,18 +456,19 @@ void PlaceItemCells(void* jobData, uint32_t)
             __builtin_prefetch(&data.mergeItems[first + i + kMergeItemsAhead], 1);
         data.items[first + i] = &data.blockItemArrays[slice][i];
         const bool placeholder = item.isNestedCanvas;
-        data.mergeItems[first + i] = CanvasMergeItem{item.materialID,
+        data.mergeItems[first + i] = CanvasMergeItem{placeholder ? nullptr : item.element,
+                                                     item.materialID,
                                                      item.textureID,
                                                      item.subMesh.vertexCount,
                                                      item.subMesh.indexCount,
                                                      item.alphaTexture,
                                                      item.rectClipping,
                                                      item.isNestedCanvas,
-                                                     item.subMeshIndex,
-                                                     item.canvasBounds,
-                                                     placeholder ? nullptr : item.element,
-                                                     item.sharedMesh};
+                                                     item.subMeshIndex};
+        if (IsMerged(placeholder, item.subMesh.vertexCount))
+            bounds.Add(item.canvasBounds);
     }
+    data.sliceBounds[slice] = bounds.Result();
     data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }
 
@@ -427,14 +491,40 @@ void SortRenderItems(CanvasBatchJobData& data)
     data.keys = nullptr;
 }
 
+// The merged items' bounds: the slices' folds joined, or, when a step of
+// one depended on the order, the merged items' bounds folded in draw order.
+MinMaxAABB MergedBounds(const CanvasBatchJobData& data)
+{
+    BoundsFold joined;
+    bool orderDependent = false;
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+    {
+        joined.Add(data.sliceBounds[slice].bounds);
+        orderDependent |= data.sliceBounds[slice].orderDependent != 0;
+    }
+    const CanvasSliceBounds result = joined.Result();
+    if (!orderDependent && !result.orderDependent)
+        return result.bounds;
+    MinMaxAABB bounds;
+    for (int32_t place = 0; place < data.itemCount; ++place)
+    {
+        const CanvasRenderItem& item = *data.items[data.drawOrder[place]];
+        if (!IsMerged(item.isNestedCanvas, item.subMesh.vertexCount))
+            continue;
+        bounds.m_Min = Min(bounds.m_Min, item.canvasBounds.m_Min);
+        bounds.m_Max = Max(bounds.m_Max, item.canvasBounds.m_Max);
+    }
+    return bounds;
+}
+
 void BuildBatches(CanvasBatchJobData& data)
 {
     data.drawRuns = data.scratch->drawRuns[data.turn].Reserve(size_t(data.itemCount));
     data.drawRunCount = 0;
-    MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
+    MergeState state{data, *data.batchData, 0, 0};
     for (int32_t item = 0; item < data.itemCount;)
         item += BuildBatch(state, item);
-    data.batchData->bounds = state.bounds;
+    data.batchData->bounds = MergedBounds(data);
     data.items = nullptr;
     // Without a geometry job nothing else would free the build.
     if (!data.geometryFollows)

@@ -14,9 +14,10 @@
 // own; the ordering's slices side by side, each writing records of its own,
 // each job taking its slice by an atomic claim in the job data).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
-// the build. Items point at their elements and their mesh data without
-// references of their own: the elements hold one each and stay as they are
-// until the build is waited for, and only the geometry job reads the meshes.
+// the build. Items point at their elements without references of their
+// own: the elements hold their meshes and stay as they are until the build
+// is waited for, and only the geometry job reads the meshes (through the
+// elements).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,6 @@ struct CanvasRenderItem
     // Read by every stage.
     int32_t materialID;            // 0: none
     uint32_t textureID;            // graphics texture ID; 0: none
-    SharedMeshData* sharedMesh;    // the element's while visible, else null
     CanvasItemSubMesh subMesh;
     int32_t itemIndex;             // the element's index, then the place among its block's visible items
     uint8_t alphaTexture;
@@ -65,12 +65,15 @@ struct CanvasRenderItem
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
-// What the merging and the geometry job read of an item, in one cache line
-// of its own, so that the merging's one thread reads a line per item from
-// the lines other threads wrote instead of two. The clip rectangle it reads
-// from the item itself, only when clipping is on.
-struct alignas(64) CanvasMergeItem
+// What the merging and the geometry job read of an item, two to a cache
+// line, so that the merging's one thread reads half a line per item from the
+// lines other threads wrote instead of two lines. The clip rectangle it reads
+// from the item itself, only when clipping is on; the bounds are folded by
+// the slices that write the merge items (CanvasSliceBounds); the geometry
+// takes the mesh from the element.
+struct alignas(32) CanvasMergeItem
 {
+    const CanvasRenderElement* element;  // null for a nested-canvas placeholder
     int32_t materialID;
     uint32_t textureID;
     uint32_t vertexCount;          // its sub-mesh's
@@ -79,11 +82,21 @@ struct alignas(64) CanvasMergeItem
     uint8_t rectClipping;
     uint8_t isNestedCanvas;
     uint8_t subMeshIndex;          // of the element's sub-meshes
-    MinMaxAABB canvasBounds;
-    const CanvasRenderElement* element;  // null for a nested-canvas placeholder
-    const SharedMeshData* sharedMesh;    // the element's; null for a placeholder
 };
-static_assert(sizeof(CanvasMergeItem) == 64, "a merge item is one cache line");
+static_assert(sizeof(CanvasMergeItem) == 32, "two merge items to a cache line");
+
+// The canvas bounds of the items of one placing slice that the merging puts
+// into sub-batches (not placeholders, at most 65535 vertices), folded in the
+// slice's order as the merging's Min and Max fold them in draw order. The
+// slices' bounds joined are the same bits as that fold unless a step of
+// either depended on its operands' order: a NaN, or zeros of both signs at a
+// minimum or maximum. A slice notes such a step, and the merging then folds
+// the items' bounds in draw order instead.
+struct CanvasSliceBounds
+{
+    MinMaxAABB bounds;
+    uint32_t orderDependent;  // 1: fold the whole build in draw order
+};
 
 // The draw places the merging put into one sub-batch: their items' vertices
 // and indices go one after another from the run's first vertex and index in
@@ -200,6 +213,7 @@ struct CanvasBatchJobData
     CanvasDrawRun* drawRuns = nullptr;
     int32_t drawRunCount = 0;
     CanvasPartStart partStarts[kMaxBlocks] = {};
+    CanvasSliceBounds sliceBounds[kMaxBlocks] = {};  // written by the placing slices
     uint32_t geometryParts = 1;
     int32_t FirstPlaceOfPart(uint32_t part) const { return int32_t(int64_t(itemCount) * part / geometryParts); }
 
@@ -262,8 +276,7 @@ private:
 };
 
 // Fills `item` as item number k of the element: a copy of its fields,
-// visible when it can be drawn (a nested canvas's item always is); only a
-// visible item keeps the element's mesh pointer.
+// visible when it can be drawn (a nested canvas's item always is).
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
@@ -273,7 +286,7 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 void ExtractRenderItems(void* jobData, uint32_t);
 // The blocks' totals, and the cells numbered over all slices. Then
 // PlaceItemCells once per slice (which also points the combined list at the
-// slice's items and writes their merge items), then FindItemOverlaps once
+// slice's items, writes their merge items and folds their bounds), then FindItemOverlaps once
 // per slice, then SortAndBuildBatchesJob; the jobs of these stages take
 // their blocks with TakeBuildBlock, whatever their job index.
 void CombineRenderItems(void* jobData);

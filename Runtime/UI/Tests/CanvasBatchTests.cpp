@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/UI/CanvasBatchData.h"
+#include "Runtime/UI/CanvasRenderData.h"
 #include "Runtime/UI/CanvasRenderItems.h"
 #include "Runtime/UI/Tests/CanvasBatchTestSupport.h"
 
@@ -222,6 +225,102 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
     const MinMaxAABB& bounds = m_Canvas->GetBatchData().bounds;
     EXPECT_EQ(bounds.m_Min, Vector3f(-5, -3, 0));
     EXPECT_EQ(bounds.m_Max, Vector3f(30, 10, 2));
+}
+
+// The bounds are the merged items' boxes folded in draw order, the running
+// value first (a NaN is left behind by the next box; of equal values, zeros
+// of both signs among them, the last in draw order stays), bit for bit on
+// every worker count. 6,000 quads side by side alternate two materials, so
+// that the odd ones (the material of the lower ID) draw first, then the even
+// ones; a nested canvas and an item too large for any sub-batch, both with
+// NaN boxes, are not merged and so left out. Each case changes some boxes.
+TEST_F(CanvasBatchBuildTest, TheBoundsAreTheMergedBoxesFoldedInDrawOrder)
+{
+    constexpr int kQuads = 6000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Change
+    {
+        int element, component;  // component 0-2 of the minimum, 3-5 of the maximum
+        float value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Change> changes;
+        bool signedZeros = false;  // -0 as the even quads' minimum z and the odd ones' maximum z
+    };
+    const Case cases[] = {
+        {"ordinary", {}},
+        {"NaNs in two blocks", {{2500, 0, nan}, {4001, 4, nan}}},
+        {"NaN drawn last", {{kQuads - 2, 1, nan}}},
+        {"NaN drawn first", {{1, 3, nan}}},
+        {"zeros of both signs in one block", {{10, 2, -0.0f}, {21, 5, -0.0f}}},
+        {"zeros of both signs drawn apart", {}, true},
+    };
+    const int drawnFirst = std::min(A(), B()), drawnNext = std::max(A(), B());
+    AABB quadBounds;
+    SharedMeshData* quad = NewQuadMeshData({{0, 0, 1, 1}}, false, quadBounds);
+    std::vector<UI::CanvasRenderElement> elements(kQuads + 2);
+    for (int i = 0; i < kQuads + 2; ++i)
+    {
+        UI::CanvasRenderElement& e = elements[size_t(i)];
+        e.elementIndex = i;
+        const float x = 3.0f * float(i);
+        e.SetRect(MinMaxAABB(Vector3f(x, 0, 0), Vector3f(x + 1, 1, 0)));
+        if (i == kQuads)
+        {
+            e.isNestedCanvas = 1;
+            continue;
+        }
+        e.HoldMesh(quad);
+        e.materialIDs[0] = i % 2 ? drawnFirst : drawnNext;
+        e.materialCount = 1;
+        e.subMeshes[0] = UI::CanvasItemSubMesh{0, 6, 0, i == kQuads + 1 ? 70000u : 4u};
+    }
+    quad->Release();
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < kQuads; ++i)
+        {
+            const float x = 3.0f * float(i);
+            const bool even = i % 2 == 0;
+            elements[size_t(i)].canvasBounds =
+                MinMaxAABB(Vector3f(x, 0.5f, c.signedZeros && even ? -0.0f : 0.0f),
+                           Vector3f(x + 1, 1, c.signedZeros && !even ? -0.0f : 0.0f));
+        }
+        for (const Change& change : c.changes)
+        {
+            MinMaxAABB& box = elements[size_t(change.element)].canvasBounds;
+            (change.component < 3 ? box.m_Min : box.m_Max)[change.component % 3] = change.value;
+        }
+        elements[kQuads].canvasBounds = elements[kQuads + 1].canvasBounds =
+            MinMaxAABB(Vector3f(nan, nan, nan), Vector3f(nan, nan, nan));
+        MinMaxAABB expected;
+        for (int firstQuad : {1, 0})
+            for (int i = firstQuad; i < kQuads; i += 2)
+            {
+                expected.m_Min = Min(expected.m_Min, elements[size_t(i)].canvasBounds.m_Min);
+                expected.m_Max = Max(expected.m_Max, elements[size_t(i)].canvasBounds.m_Max);
+            }
+        for (int workers : {-1, 0, 4})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
+            std::unique_ptr<ScopedJobScheduler> scheduler;
+            if (workers >= 0)
+                scheduler = std::make_unique<ScopedJobScheduler>(workers);
+            UI::CanvasBatchData batches;
+            batches.ScheduleBuild(elements.data(), kQuads + 2, 4 * kQuads + 70000, 6 * (kQuads + 1), 1.0f);
+            batches.WaitForJobs();
+            // The two materials', the placeholder's, the large item's (no sub-batch).
+            ASSERT_EQ(batches.batches.size(), 4u);
+            EXPECT_EQ(batches.batches[0].materialID, drawnFirst);
+            EXPECT_EQ(std::memcmp(&batches.bounds, &expected, sizeof(expected)), 0)
+                << batches.bounds.m_Min.x << " " << batches.bounds.m_Min.y << " " << batches.bounds.m_Min.z << " / "
+                << batches.bounds.m_Max.x << " " << batches.bounds.m_Max.y << " " << batches.bounds.m_Max.z;
+        }
+    }
+    for (UI::CanvasRenderElement& e : elements)
+        e.ReleaseMesh();
 }
 
 // The same elements give the same batches and bytes however many workers

@@ -1,10 +1,6 @@
 // The vertex-lit passes: VERTEX lights each vertex by the ambient light and
-// up to eight lights (the engine's vertex lights: "kyvex_LightPosition[i]"
-// in view space, w 0 for a direction; "kyvex_LightAtten[i]" = (cosine of
-// the half spot angle, 1 / (cosine of the quarter angle - that), 25 /
-// range^2, range^2), x -1 for no spot; "kyvex_SpotDirection[i]" towards the
-// light; "kyvex_VertexLightParams".x the count) with the material's
-// diffuse _Color, _SpecColor and _Shininess, adds _Emission and shows it
+// up to eight lights (the engine's vertex lights, VertexLights.glsl) with
+// the material's diffuse _Color, _SpecColor and _Shininess, adds _Emission and shows it
 // times the texture; LIGHTMAP drawing takes the baked lightmap instead. A
 // cut-out material (_Cutoff above 0) cuts where the alpha is below it; a
 // self-illuminated one (an _Illum texture) glows by its alpha.
@@ -45,12 +41,7 @@ uniform mediump vec4 _TreeInstanceColor;
 #endif
 #endif
 #ifndef LIGHTMAP
-uniform mediump vec4 glstate_lightmodel_ambient;
-uniform highp vec4 kyvex_LightPosition[8];
-uniform mediump vec4 kyvex_LightColor[8];
-uniform highp vec4 kyvex_LightAtten[8];
-uniform mediump vec4 kyvex_SpotDirection[8];
-uniform mediump vec4 kyvex_VertexLightParams;
+#include "VertexLights.glsl"
 uniform mediump vec4 _SpecColor;
 uniform mediump float _Shininess;
 uniform mediump vec4 _Emission;
@@ -76,27 +67,8 @@ void main()
 #else
     highp vec3 position = (glstate_matrix_modelview0 * vertex).xyz;
     mediump vec3 normal = normalize(mat3(glstate_matrix_invtrans_modelview0) * KX_OBJECT_NORMAL);
-    mediump vec3 view = normalize(-position);
-    mediump vec3 diffuse = glstate_lightmodel_ambient.rgb * 2.0;
-    mediump vec3 specular = vec3(0.0);
-    for (int i = 0; i < 8; ++i)
-    {
-        if (float(i) >= kyvex_VertexLightParams.x)
-            break;
-        highp vec3 toLight = kyvex_LightPosition[i].xyz - position * kyvex_LightPosition[i].w;
-        highp float lengthSq = dot(toLight, toLight);
-        mediump vec3 direction = toLight * inversesqrt(max(lengthSq, 0.000001));
-        mediump float attenuation = 1.0 / (1.0 + lengthSq * kyvex_LightAtten[i].z);
-        if (kyvex_LightPosition[i].w != 0.0 && lengthSq > kyvex_LightAtten[i].w)
-            attenuation = 0.0;
-        mediump float rho = max(dot(direction, kyvex_SpotDirection[i].xyz), 0.0);
-        attenuation *= clamp((rho - kyvex_LightAtten[i].x) * kyvex_LightAtten[i].y, 0.0, 1.0);
-        mediump float ndotl = max(dot(normal, direction), 0.0);
-        diffuse += kyvex_LightColor[i].rgb * (ndotl * attenuation);
-        mediump vec3 h = normalize(direction + view);
-        mediump float highlight = ndotl > 0.0 ? pow(max(dot(normal, h), 0.0001), max(_Shininess * 128.0, 0.0001)) : 0.0;
-        specular += kyvex_LightColor[i].rgb * (highlight * attenuation);
-    }
+    mediump vec3 specular;
+    mediump vec3 diffuse = VertexLightsAt(position, normal, max(_Shininess * 128.0, 0.0001), specular);
     v_diffuse = diffuse * KX_MATERIAL_COLOR + _Emission.rgb;
     v_specular = specular * _SpecColor.rgb;
 #endif

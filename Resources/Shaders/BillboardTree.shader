@@ -6,5 +6,9 @@ SubShader {
 #programs "GLSL/BillboardTree.glsl"
 #variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
  }
+ Pass { Tags { "LightMode" = "Vertex" } Cull Off
+#programs "GLSL/BillboardTree.glsl"
+#variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
+ }
 }
 }

@@ -11,6 +11,8 @@ SubShader {
  Tags { "SplatCount" = "4" "RenderType" = "Opaque" }
  UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/FORWARD"
  UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/FORWARD_DELTA"
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEX"
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEXLM"
  UsePass "Hidden/Legacy Shaders/Lit/SHADOWCASTER"
 }
 Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"

@@ -12,4 +12,6 @@ SubShader {
  Tags { "RenderType" = "Opaque" }
 #include "Include/LegacyLitPasses.inc"
 }
+// Where no pass above fits a path (the vertex-lit one), its vertex-lit family draws.
+Fallback "Legacy Shaders/VertexLit"
 }

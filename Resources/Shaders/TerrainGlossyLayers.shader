@@ -13,5 +13,7 @@ SubShader {
  Tags { "SplatCount" = "4" "IgnoreProjector" = "True" "RenderType" = "Opaque" }
  UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/FORWARD"
  UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/FORWARD_DELTA"
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEX"
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEXLM"
 }
 }

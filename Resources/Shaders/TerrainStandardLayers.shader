@@ -30,5 +30,7 @@ SubShader {
 #programs "GLSL/Lit.glsl" FORWARD_ADD SPLAT STANDARD
 #include "Include/ForwardAddVariants.inc"
  }
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEX"
+ UsePass "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass/VERTEXLM"
 }
 }

@@ -25,6 +25,12 @@ SubShader {
 #include "Include/ForwardAddVariants.inc"
  }
  Pass {
+  Name "VERTEX"
+  Tags { "LightMode" = "Vertex" }
+#programs "GLSL/VertexLit.glsl" TREE
+#variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
+ }
+ Pass {
   Name "SHADOWCASTER"
   Tags { "LightMode" = "ShadowCaster" }
   ZWrite On ZTest LEqual

@@ -7,5 +7,13 @@ SubShader {
 #variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
 #variants _ | LIGHTMAP_ON
  }
+ Pass { Tags { "LightMode" = "Vertex" } Cull Off
+#programs "GLSL/Detail.glsl" VERTEX_LIGHTS BILLBOARD
+#variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
+ }
+ Pass { Tags { "LightMode" = "VertexLM" } Cull Off
+#programs "GLSL/Detail.glsl" LIGHTMAP_ON BILLBOARD
+#variants _ | FOG_LINEAR | FOG_EXP | FOG_EXP2
+ }
 }
 }

@@ -6,8 +6,10 @@
 // vertex-lit meshes, and the detail distance squared) and takes on
 // "_WavingTint" at the wave's crest. BILLBOARD quads stand on their root and
 // open along the camera's right and up by the tangent's x and y. Each vertex
-// is lit by the main light and the ambient and probe light, or the
-// fragment by the lightmap (LIGHTMAP_ON); fragments beyond the detail
+// is lit by the main light and the ambient and probe light (with
+// VERTEX_LIGHTS, on the vertex-lit path, by the ambient light and the
+// vertex lights: VertexLights.glsl), or the fragment by the lightmap
+// (LIGHTMAP_ON); fragments beyond the detail
 // distance from the camera ("_CameraPosition", in the terrain's space) or
 // below the _Cutoff alpha are cut.
 #include "Core.glsl"
@@ -24,9 +26,14 @@ KX_FOG_VARYINGS
 
 #ifdef VERTEX
 #ifndef LIGHTMAP_ON
+#ifdef VERTEX_LIGHTS
+uniform highp mat4 glstate_matrix_invtrans_modelview0;
+#include "VertexLights.glsl"
+#else
 #include "Ambient.glsl"
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
+#endif
 #endif
 uniform highp vec4 _CameraPosition;
 uniform highp vec4 _WaveAndDistance;
@@ -58,8 +65,14 @@ void main()
     v_lightmapUV = LightmapCoordinates();
     v_color = vec4(tint, 1.0);
 #else
+#ifdef VERTEX_LIGHTS
+    mediump vec3 normal = normalize(mat3(glstate_matrix_invtrans_modelview0) * _glesNormal);
+    mediump vec3 highlight;
+    mediump vec3 light = VertexLightsAt((glstate_matrix_modelview0 * p).xyz, normal, 1.0, highlight);
+#else
     mediump vec3 normal = normalize((vec4(_glesNormal, 0.0) * _World2Object).xyz);
     mediump vec3 light = ShadeSH(normal) + _LightColor0.rgb * max(dot(normal, normalize(_WorldSpaceLightPos0.xyz)), 0.0);
+#endif
     v_color = vec4(tint * light, 1.0);
 #endif
     highp vec3 fromCamera = _glesVertex.xyz - _CameraPosition.xyz;

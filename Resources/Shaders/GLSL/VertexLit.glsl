@@ -1,13 +1,15 @@
 // The vertex-lit passes: VERTEX lights each vertex by the ambient light and
-// up to eight lights (the engine's vertex lights: "kyvex_LightPosition[i]"
-// in view space, w 0 for a direction; "kyvex_LightAtten[i]" = (cosine of
-// the half spot angle, 1 / (cosine of the quarter angle - that), 25 /
-// range^2, range^2), x -1 for no spot; "kyvex_SpotDirection[i]" towards the
-// light; "kyvex_VertexLightParams".x the count) with the material's
-// diffuse _Color, _SpecColor and _Shininess, adds _Emission and shows it
+// up to eight lights (the engine's vertex lights, VertexLights.glsl) with
+// the material's diffuse _Color, _SpecColor and _Shininess, adds _Emission and shows it
 // times the texture; LIGHTMAP drawing takes the baked lightmap instead. A
 // cut-out material (_Cutoff above 0) cuts where the alpha is below it; a
 // self-illuminated one (an _Illum texture) glows by its alpha.
+// SPLAT draws a terrain's four layers (Splat.glsl) in place of the texture,
+// lit as a white material (the splat shaders have no _Color): a terrain's
+// pass for more layers (_SplatAddPass 1) adds its layers' light to the
+// first pass's picture, fogged towards black. TREE draws a terrain's mesh
+// tree (TreeVertex.glsl: its scale, sway and squash), its colour tinted by
+// "_TreeInstanceColor".
 #include "Core.glsl"
 #include "Fog.glsl"
 #ifdef LIGHTMAP
@@ -25,62 +27,74 @@ KX_FOG_VARYINGS
 
 #ifdef VERTEX
 uniform highp mat4 glstate_matrix_invtrans_modelview0;
+#ifdef SPLAT
+// The layers' own colours are the whole material.
+#define KX_MATERIAL_COLOR vec3(1.0)
+#else
 uniform highp vec4 _MainTex_ST;
 uniform mediump vec4 _Color;
+#ifdef TREE
+uniform mediump vec4 _TreeInstanceColor;
+#define KX_MATERIAL_COLOR (_Color.rgb * _TreeInstanceColor.rgb)
+#else
+#define KX_MATERIAL_COLOR _Color.rgb
+#endif
+#endif
 #ifndef LIGHTMAP
-uniform mediump vec4 glstate_lightmodel_ambient;
-uniform highp vec4 kyvex_LightPosition[8];
-uniform mediump vec4 kyvex_LightColor[8];
-uniform highp vec4 kyvex_LightAtten[8];
-uniform mediump vec4 kyvex_SpotDirection[8];
-uniform mediump vec4 kyvex_VertexLightParams;
+#include "VertexLights.glsl"
 uniform mediump vec4 _SpecColor;
 uniform mediump float _Shininess;
 uniform mediump vec4 _Emission;
 #endif
 KX_ATTRIBUTE mediump vec3 _glesNormal;
 KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
+#include "TreeVertex.glsl"
 
 void main()
 {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    highp vec4 vertex = KX_OBJECT_VERTEX;
+    gl_Position = glstate_matrix_mvp * vertex;
+#ifdef SPLAT
+    // Each layer is tiled by its own scale and offset (Splat.glsl).
+    v_uv = _glesMultiTexCoord0.xy;
+#else
     v_uv = KX_TRANSFORM_TEX(_glesMultiTexCoord0.xy, _MainTex_ST);
+#endif
 #ifdef LIGHTMAP
     v_lightmapUV = LightmapCoordinates();
-    v_diffuse = _Color.rgb;
+    v_diffuse = KX_MATERIAL_COLOR;
     v_specular = vec3(0.0);
 #else
-    highp vec3 position = (glstate_matrix_modelview0 * _glesVertex).xyz;
-    mediump vec3 normal = normalize(mat3(glstate_matrix_invtrans_modelview0) * _glesNormal);
-    mediump vec3 view = normalize(-position);
-    mediump vec3 diffuse = glstate_lightmodel_ambient.rgb * 2.0;
-    mediump vec3 specular = vec3(0.0);
-    for (int i = 0; i < 8; ++i)
-    {
-        if (float(i) >= kyvex_VertexLightParams.x)
-            break;
-        highp vec3 toLight = kyvex_LightPosition[i].xyz - position * kyvex_LightPosition[i].w;
-        highp float lengthSq = dot(toLight, toLight);
-        mediump vec3 direction = toLight * inversesqrt(max(lengthSq, 0.000001));
-        mediump float attenuation = 1.0 / (1.0 + lengthSq * kyvex_LightAtten[i].z);
-        if (kyvex_LightPosition[i].w != 0.0 && lengthSq > kyvex_LightAtten[i].w)
-            attenuation = 0.0;
-        mediump float rho = max(dot(direction, kyvex_SpotDirection[i].xyz), 0.0);
-        attenuation *= clamp((rho - kyvex_LightAtten[i].x) * kyvex_LightAtten[i].y, 0.0, 1.0);
-        mediump float ndotl = max(dot(normal, direction), 0.0);
-        diffuse += kyvex_LightColor[i].rgb * (ndotl * attenuation);
-        mediump vec3 h = normalize(direction + view);
-        mediump float highlight = ndotl > 0.0 ? pow(max(dot(normal, h), 0.0001), max(_Shininess * 128.0, 0.0001)) : 0.0;
-        specular += kyvex_LightColor[i].rgb * (highlight * attenuation);
-    }
-    v_diffuse = diffuse * _Color.rgb + _Emission.rgb;
+    highp vec3 position = (glstate_matrix_modelview0 * vertex).xyz;
+    mediump vec3 normal = normalize(mat3(glstate_matrix_invtrans_modelview0) * KX_OBJECT_NORMAL);
+    mediump vec3 specular;
+    mediump vec3 diffuse = VertexLightsAt(position, normal, max(_Shininess * 128.0, 0.0001), specular);
+    v_diffuse = diffuse * KX_MATERIAL_COLOR + _Emission.rgb;
     v_specular = specular * _SpecColor.rgb;
 #endif
-    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * vertex);
 }
 #endif
 
 #ifdef FRAGMENT
+#ifdef SPLAT
+#include "Splat.glsl"
+uniform mediump float _SplatAddPass;
+
+void main()
+{
+    mediump vec2 metallicSmoothness;
+    mediump float weight;
+    lowp vec4 layers = SplatLayers(v_uv, metallicSmoothness, weight);
+#ifdef LIGHTMAP
+    mediump vec3 color = layers.rgb * v_diffuse * LightmapLight(v_lightmapUV);
+#else
+    mediump vec3 color = layers.rgb * v_diffuse + v_specular * layers.a;
+#endif
+    color = _SplatAddPass > 0.5 ? KX_APPLY_FOG_TO_BLACK(color, v_fogDepth) : KX_APPLY_FOG(color, v_fogDepth);
+    kx_FragColor = vec4(color, 1.0);
+}
+#else
 uniform lowp sampler2D _MainTex;
 uniform mediump vec4 _Color;
 uniform mediump float _Cutoff;
@@ -102,4 +116,5 @@ void main()
         color += texel.rgb * _Color.rgb * KX_TEXTURE(_Illum, v_uv).a;
     kx_FragColor = vec4(KX_APPLY_FOG(color, v_fogDepth), alpha);
 }
+#endif
 #endif

@@ -13,7 +13,8 @@ terrain shader's layers: see lit()):
           whole frame;
   details grass (green, its shade varying from blade to blade) over most of
           the lower part of the frame, the layer's red beyond the detail
-          distance near the top;
+          distance near the top; details-vertex the same on the vertex-lit
+          path, where the ground is lit as Lambert ground (the layer's red);
   landscape  the clear colour over the top of the frame; below the hills'
           skyline the rock layer (grey, shaded by the slopes) left of the
           middle and the sand layer (yellow) right of it, the camera
@@ -37,6 +38,14 @@ terrain shader's layers: see lit()):
           (neither drawn with the other LOD's colour), the ground's red
           where the tree of width 0 stands and at the bottom, the clear
           colour high up.
+  paths-vertex, paths-forward  TerrainPaths.txt.in on the vertex-lit and
+          the forward path: each of the eight splat layers in its stripe
+          (layers 4-7 from the added pass), the bark tree's and the leaves
+          tree's tint where they stand, the far terrain's base map pink
+          with the orange billboard of its tree in the middle, and the
+          clear colour beyond the ground. Per vertex the standard
+          terrain is lit as Lambert ground is (the layer's colour); forward
+          it keeps the metallic workflow's share (see lit()).
 The frame is a PNG file, or a folder of presented frames (frame-NNNN.png),
 which stands for its last frame (for a run that ends itself once its scene
 is shown). Exit status 0 when all hold; the failing checks are printed
@@ -77,12 +86,33 @@ SAMPLES = {
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
     "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
     "details": [((x, y), RED_LIT) for x in (40, 160, 280) for y in (15, 30)],
+    "details-vertex": [((x, y), RED) for x in (40, 160, 280) for y in (15, 30)],
     "forest": [((250, 210), BARK), ((210, 180), BARK), ((57, 177), CROWN), ((51, 170), CROWN), ((64, 184), CROWN),
                ((57, 160), CLEAR), ((42, 177), CLEAR), ((73, 177), CLEAR), ((57, 194), RED_LIT),
                ((70, 220), RED_LIT), ((160, 400), RED_LIT), ((20, 460), RED_LIT), ((160, 60), CLEAR),
                ((122, 120), SLATE), ((122, 220), SLATE), ((185, 150), BOARD), ((185, 180), BOARD),
                ((185, 138), CLEAR), ((185, 194), RED_LIT), ((168, 160), CLEAR)],
 }
+def paths_samples(layer_colour):
+    """TerrainPaths.txt.in's frame: seen from 190 units above (68, 32), one
+    world unit is 240 / (190 tan 30 degrees) pixels, +x to the right and
+    +z up the frame."""
+    scale = 240 / (190 * 0.5773503)
+
+    def at(x, z):
+        return (round(160 + (x - 68) * scale), round(240 - (z - 32) * scale))
+    layers = [(200, 30, 30), (30, 30, 200), (220, 180, 90), (40, 160, 60), (200, 200, 200), (150, 60, 160),
+              (60, 160, 170), (230, 120, 30)]
+    samples = [(at(8 * k + 4, z), layer_colour(colour)) for k, colour in enumerate(layers) for z in (48, 60, 4)]
+    samples += [(at(20, 16), (90, 50, 20)), (at(44, 16), (20, 100, 20))]
+    samples += [(at(x, z), (250, 200, 220)) for x, z in ((120, 50), (80, 56), (130, 6))]
+    samples += [(at(x, z), (220, 120, 40)) for x, z in ((104, 32), (103, 33))]
+    samples += [(at(x, z), CLEAR) for x, z in ((30, 110), (100, -40), (68, 70))]
+    return samples
+
+
+SAMPLES["paths-vertex"] = paths_samples(lambda colour: colour)
+SAMPLES["paths-forward"] = paths_samples(lit)
 SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50)]
 # Scenes whose regions (x0, y0, x1, y1) must be all of one layer, each pixel
 # of the region's kind: the landscape's ground is shaded by its slopes, so
@@ -137,6 +167,7 @@ def layer_kind(rgb):
 # Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
 # share of its sampled pixels green with little red.
 GRASS = {"details": ((10, 220, 310, 460), 0.75)}
+GRASS["details-vertex"] = GRASS["details"]
 
 
 def grassy(rgb):

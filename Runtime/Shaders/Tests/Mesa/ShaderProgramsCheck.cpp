@@ -65,8 +65,8 @@ std::string ShaderProgramsReport::Lines() const
   return lines;
 }
 
-ShaderProgramsReport BuildShaderPrograms(const std::vector<ShaderSourceText>& sources,
-                                         const std::function<bool(const ShaderSourceText&)>& checked)
+void VisitBuiltShaders(const std::vector<ShaderSourceText>& sources,
+                       const std::function<void(Shader&, const ShaderSourceText&)>& visit)
 {
   ScriptMapper& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
   GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
@@ -82,14 +82,22 @@ ShaderProgramsReport BuildShaderPrograms(const std::vector<ShaderSourceText>& so
   for (int round = 0; round < 4; ++round)
     for (size_t i = 0; i < shaders.size(); ++i)
       shaders[i]->SetScriptText(sources[i].text);
-  ShaderProgramsReport report;
   for (size_t i = 0; i < shaders.size(); ++i)
-    if (checked(sources[i]))
-      CheckShader(*shaders[i], sources[i].where, report);
+    visit(*shaders[i], sources[i]);
   GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
   for (Shader* shader : shaders)
     DestroyObjectByInstanceID(shader->GetInstanceID());
   DestroyObjectByInstanceID(mapper.GetInstanceID());
+}
+
+ShaderProgramsReport BuildShaderPrograms(const std::vector<ShaderSourceText>& sources,
+                                         const std::function<bool(const ShaderSourceText&)>& checked)
+{
+  ShaderProgramsReport report;
+  VisitBuiltShaders(sources, [&](Shader& shader, const ShaderSourceText& source) {
+    if (checked(source))
+      CheckShader(shader, source.where, report);
+  });
   return report;
 }
 

@@ -16,6 +16,8 @@
 
 #include "Runtime/GfxDevice/ShaderServices.h"
 
+class Shader;
+
 // One shader: where it comes from (for the report) and its stored text.
 struct ShaderSourceText
 {
@@ -30,6 +32,11 @@ struct ShaderProgramsReport
 
   std::string Lines() const;
 };
+
+// Each shader of `sources` built on the device with the others found by
+// their declared names, handed to `visit` (in the order given), then freed.
+void VisitBuiltShaders(const std::vector<ShaderSourceText>& sources,
+                       const std::function<void(Shader&, const ShaderSourceText&)>& visit);
 
 // The programs of the shaders that `checked` selects, built on the device.
 ShaderProgramsReport BuildShaderPrograms(const std::vector<ShaderSourceText>& shaders,

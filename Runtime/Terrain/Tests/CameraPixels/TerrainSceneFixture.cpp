@@ -55,9 +55,10 @@ void TerrainScene::AddTerrainShaders(bool legacySets)
     const Entry shaders[] = {
         {40010, "Hidden/Legacy Shaders/Lit", false},
         {kDiffuseShaderID, "Diffuse", false},
+        // Its vertex-lit passes serve every set.
+        {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", false},
         {kSplatAddPassShaderID, "Hidden/TerrainEngine/Splatmap/Standard-AddPass", false},
         {kSplatShaderID, "Nature/Terrain/Standard", false},
-        {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", true},
         {30103, "Nature/Terrain/Diffuse", true},
         {30106, "Hidden/TerrainEngine/Splatmap/Specular-AddPass", true},
         {30107, "Hidden/TerrainEngine/Splatmap/Specular-Base", true},

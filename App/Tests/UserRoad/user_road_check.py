@@ -49,6 +49,11 @@ service, on the 320 x 480 point screen at 60 ticks a second. The runs:
   device turns to landscape): in both shapes the camera's view shows that
   frame covering the screen at its own aspect, not the upright view's
   part of it stretched across the wider screen;
+- "movie" (the service up, item 3 a movie with its sound, the camera
+  filming the page's code): home's offer downloads it, the video page plays
+  it, heard; the device's back key leaves the page while it is heard, and
+  the sound fades out over its last milliseconds instead of being cut off
+  at full level (a click);
 - "titles" (the service up, its two entries named in Japanese, "日本の味"
   and "味噌汁", and a long title on the list's first item): home's tiles
   show the names, each its own, and a tap on the second opens its content
@@ -602,6 +607,38 @@ def check_held(args, failures):
                             f"covering the screen (median difference {difference:.0f} of 255)")
 
 
+def check_movie(args, failures):
+    """Back from a video page while its movie is heard."""
+    home = os.path.join(args.work, "movie", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    movie = os.path.join(args.work, "movie", "tone.mkv")  # 10 s, a 1000 Hz tone at half of full scale
+    subprocess.run([args.movie_tool, movie, "--frames", "100", "--fps", "10", "--size", "64x64", "--sound"], check=True,
+                   stdout=subprocess.DEVNULL)
+    options = ["--page", os.path.join(args.page, "coded"), "--page-kind", "page-video", "--page-media", movie]
+    status, lines, _, folder = run_player(args, "movie", home, ["frames 300"] + tap(*OFFER_BUTTON) +
+                                          ["frames 400", "back", "frames 60"], options, device=args.device,
+                                          camera=os.path.join(args.page, "coded", "frames"))
+    missing = missing_in_order(lines, [r"^Going to scene VideoPage$", r"^The device's back key$",
+                                       r"^Going to scene ContentList$"])
+    if status != 0 or missing:
+        failures.append(f"movie: the player ended with status {status}; missing, in order: {missing}")
+        return
+    rate, samples = float_wav(os.path.join(folder, "sound.wav"))
+    heard = [i for i, sample in enumerate(samples) if abs(sample) > 0.05]
+    if not heard or heard[-1] - heard[0] < 2 * rate:
+        failures.append(f"movie: the movie's sound was not heard for two seconds ({len(heard)} loud samples)")
+        return
+    # The half millisecond up to the last loud sample (half a period of the
+    # tone, so a cut holds its peak, 0.5): under a fade of 2.5 ms, at most
+    # 30 % of the peak.
+    last = heard[-1]
+    tail = max(abs(sample) for sample in samples[last - rate // 2000:last + 1])
+    if tail > 0.3:
+        failures.append(f"movie: the sound is cut off at {last / rate:.3f} s: {tail:.2f} in its last half millisecond")
+
+
 def check_road(args, failures):
     home = os.path.join(args.work, "road", "home")
     os.makedirs(os.path.join(home, "Library", "Preferences"))
@@ -620,7 +657,7 @@ def check_road(args, failures):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--player", "--data", "--service", "--page", "--work"):
+    for option in ("--player", "--movie-tool", "--data", "--service", "--page", "--work"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
@@ -633,7 +670,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         for run in [pool.submit(check, args, failures)
                     for check in (check_start_runs, check_road, check_stalled, check_titles, check_reconnected,
-                                  check_sizes, check_viewfinder, check_console_sizes, check_held)]:
+                                  check_sizes, check_viewfinder, check_console_sizes, check_held,
+                                  check_movie)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

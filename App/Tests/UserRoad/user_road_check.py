@@ -601,7 +601,6 @@ def check_held(args, failures):
         return
     for shape, path in (("upright", upright[-1]), ("landscape", frames[-1])):
         difference = view_difference(path, last)
-        print(shape, difference)
         if difference > 20:
             failures.append(f"held: {shape} home, {os.path.basename(path)}: the camera's view is not its held frame "
                             f"covering the screen (median difference {difference:.0f} of 255)")

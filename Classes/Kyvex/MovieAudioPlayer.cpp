@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
@@ -57,10 +59,37 @@ MovieAudioPlayer::MovieAudioPlayer(std::string path) : m_Path(std::move(path)) {
 MovieAudioPlayer::~MovieAudioPlayer()
 {
     if (m_Channel)
+    {
+        bool playing = false, paused = true;
+        if (m_Channel->isPlaying(&playing) == ksound::OK && playing && m_Channel->getPaused(&paused) == ksound::OK &&
+            !paused)
+            m_FadeEndsAt = mixedSeconds() + ksound::kFadeSeconds;
         m_Channel->stop();
+        mixFadeOut();
+    }
     delete m_Channel;
     if (m_Sound)
         m_Sound->release();
+}
+
+// The sound system cuts a fading voice short when its sound is released,
+// which the ear hears as a click where the wave drops to zero; so the fade
+// of the last pause or stop is mixed before the sound goes: at once on a
+// system mixed by hand (the game-time WAV output, to the block that holds
+// its end), else by waiting for the mixer thread, at most kFadeWaitSeconds.
+void MovieAudioPlayer::mixFadeOut()
+{
+    constexpr double kFadeWaitSeconds = 0.05;
+    unsigned block = 0;
+    int blocks = 0, rate = 0;
+    if (!m_System || mixedSeconds() >= m_FadeEndsAt || m_System->getDSPBufferSize(&block, &blocks) != ksound::OK ||
+        m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != ksound::OK || rate <= 0)
+        return;
+    if (m_System->advanceClockTo(m_FadeEndsAt + double(block) / rate) == ksound::OK)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFadeWaitSeconds);
+    while (mixedSeconds() < m_FadeEndsAt && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void MovieAudioPlayer::observeStatus(StatusObserver observer)
@@ -183,6 +212,9 @@ void MovieAudioPlayer::pause()
 void MovieAudioPlayer::pauseLocked()
 {
     m_Clock.setRate(0);
+    bool paused = true;
+    if (m_Channel && m_Channel->getPaused(&paused) == ksound::OK && !paused)
+        m_FadeEndsAt = mixedSeconds() + ksound::kFadeSeconds;
     if (m_Channel)
         m_Channel->setPaused(true);
 }

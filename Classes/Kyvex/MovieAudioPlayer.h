@@ -71,6 +71,7 @@ private:
     void playLocked();
     void pauseLocked();
     double mixedSeconds() const;  // the system's DSP clock; under m_Lock
+    void mixFadeOut();            // mixes the last pause's or stop's fade before the sound goes
 
     mutable std::mutex m_Lock;
     std::string m_Path;
@@ -82,6 +83,7 @@ private:
     ksound::System* m_System = nullptr;
     ksound::Sound* m_Sound = nullptr;
     ksound::Channel* m_Channel = nullptr;
+    double m_FadeEndsAt = 0;  // seconds of the system's DSP clock: where the last pause's or stop's fade ends
     // While following a movie: where the mix and the movie were when it started.
     bool m_Following = false;
     double m_FollowMixStart = 0, m_FollowMovieStart = 0;  // seconds

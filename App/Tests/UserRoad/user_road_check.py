@@ -44,6 +44,16 @@ service, on the 320 x 480 point screen at 60 ticks a second. The runs:
   downloading message without buttons, and once the download has timed out
   and said so the scanner reads the code again and the offer is back, so
   the reader is not left under the downloading message;
+- "held" (home, the camera filming the printed page's frames, which run
+  out: the camera holds its last frame, as one held still would; then the
+  device turns to landscape): in both shapes the camera's view shows that
+  frame covering the screen at its own aspect, not the upright view's
+  part of it stretched across the wider screen;
+- "movie" (the service up, item 3 a movie with its sound, the camera
+  filming the page's code): home's offer downloads it, the video page plays
+  it, heard; the device's back key leaves the page while it is heard, and
+  the sound fades out over its last milliseconds instead of being cut off
+  at full level (a click);
 - "titles" (the service up, its two entries named in Japanese, "日本の味"
   and "味噌汁", and a long title on the list's first item): home's tiles
   show the names, each its own, and a tap on the second opens its content
@@ -556,6 +566,78 @@ def check_stalled(args, failures):
                         f"to the run's end, {len(frames) - waiting} frames")
 
 
+def view_difference(path, camera):
+    """The median colour difference between the camera's view in the frame
+    (the rows between home's scan hint, 80 layout units from the top, and
+    its publications, 170 from the bottom) and the camera frame scaled to
+    cover the screen, keeping its aspect, cut evenly on both sides."""
+    width, height, pixel = load_png(path)
+    frame_width, frame_height, frame_pixel = load_png(camera)
+    scale = max(width / frame_width, height / frame_height)
+    left, top = (width - frame_width * scale) / 2, (height - frame_height * scale) / 2
+    unit = layout_factor(width, height)
+    differences = []
+    for y in range(round(85 * unit), height - round(175 * unit), 4):
+        for x in range(4, width - 4, 4):
+            source = frame_pixel(min(int((x + 0.5 - left) / scale), frame_width - 1),
+                                 min(int((y + 0.5 - top) / scale), frame_height - 1))
+            differences.append(sum(abs(a - b) for a, b in zip(pixel(x, y), source)) / 3)
+    return sorted(differences)[len(differences) // 2]
+
+
+def check_held(args, failures):
+    """Home turned to landscape once the camera holds its last frame."""
+    home = os.path.join(args.work, "held", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    camera = os.path.join(args.page, "frames")
+    last = os.path.join(camera, sorted(os.listdir(camera))[-1])
+    # The 120 camera frames run out some 250 ticks after home shows.
+    _, lines, frames, _ = run_player(args, "held", home, ["frames 400", "rotate 3", "frames 30"], [], camera=camera)
+    upright = [path for path in frames if png_width(path) < png_height(path)]
+    if missing_in_order(lines, [r"^Going to scene Home$"]) or not upright or len(upright) == len(frames):
+        failures.append(f"held: home did not show upright, then turned ({len(upright)} of {len(frames)} frames)")
+        return
+    for shape, path in (("upright", upright[-1]), ("landscape", frames[-1])):
+        difference = view_difference(path, last)
+        if difference > 20:
+            failures.append(f"held: {shape} home, {os.path.basename(path)}: the camera's view is not its held frame "
+                            f"covering the screen (median difference {difference:.0f} of 255)")
+
+
+def check_movie(args, failures):
+    """Back from a video page while its movie is heard."""
+    home = os.path.join(args.work, "movie", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    movie = os.path.join(args.work, "movie", "tone.mkv")  # 10 s, a 1000 Hz tone at half of full scale
+    subprocess.run([args.movie_tool, movie, "--frames", "100", "--fps", "10", "--size", "64x64", "--sound"], check=True,
+                   stdout=subprocess.DEVNULL)
+    options = ["--page", os.path.join(args.page, "coded"), "--page-kind", "page-video", "--page-media", movie]
+    status, lines, _, folder = run_player(args, "movie", home, ["frames 300"] + tap(*OFFER_BUTTON) +
+                                          ["frames 400", "back", "frames 60"], options, device=args.device,
+                                          camera=os.path.join(args.page, "coded", "frames"))
+    missing = missing_in_order(lines, [r"^Going to scene VideoPage$", r"^The device's back key$",
+                                       r"^Going to scene ContentList$"])
+    if status != 0 or missing:
+        failures.append(f"movie: the player ended with status {status}; missing, in order: {missing}")
+        return
+    rate, samples = float_wav(os.path.join(folder, "sound.wav"))
+    heard = [i for i, sample in enumerate(samples) if abs(sample) > 0.05]
+    if not heard or heard[-1] - heard[0] < 2 * rate:
+        failures.append(f"movie: the movie's sound was not heard for two seconds ({len(heard)} loud samples)")
+        return
+    # The half millisecond up to the last loud sample (half a period of the
+    # tone, so a cut holds its peak, 0.5): under a fade of 2.5 ms, at most
+    # 30 % of the peak.
+    last = heard[-1]
+    tail = max(abs(sample) for sample in samples[last - rate // 2000:last + 1])
+    if tail > 0.3:
+        failures.append(f"movie: the sound is cut off at {last / rate:.3f} s: {tail:.2f} in its last half millisecond")
+
+
 def check_road(args, failures):
     home = os.path.join(args.work, "road", "home")
     os.makedirs(os.path.join(home, "Library", "Preferences"))
@@ -574,7 +656,7 @@ def check_road(args, failures):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--player", "--data", "--service", "--page", "--work"):
+    for option in ("--player", "--movie-tool", "--data", "--service", "--page", "--work"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
@@ -587,7 +669,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         for run in [pool.submit(check, args, failures)
                     for check in (check_start_runs, check_road, check_stalled, check_titles, check_reconnected,
-                                  check_sizes, check_viewfinder, check_console_sizes)]:
+                                  check_sizes, check_viewfinder, check_console_sizes, check_held,
+                                  check_movie)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

@@ -560,6 +560,38 @@ TEST_F(VideoHelperFixture, AReplayAfterTheEndIsHeardAgain)
     SetMovieSoundSystemSource(nullptr);
 }
 
+// A movie unloaded while its sound is heard (the reader leaves its page)
+// fades the sound out, as any stopped sound does, instead of cutting the
+// wave off where it is: the output goes on for the fade, then is silent.
+TEST_F(VideoHelperFixture, AnUnloadWhileHeardFadesTheSoundOut)
+{
+    static ksound::test::ManualSystem* sound = nullptr;
+    ksound::test::ManualSystem system("video-helper-unload");
+    sound = &system;
+    SetMovieSoundSystemSource([] { return sound->system; });
+    ASSERT_EQ(Load(SoundOnly()), kMediaReady);
+    ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
+    ASSERT_EQ(system.system->advanceClockTo(0.5), ksound::OK);
+    const size_t heardBefore = system.output().size();
+    ASSERT_GT(ksound::test::rms(system.output(), 2, 0), 0.2);
+    VideoHelperUnload(handle);
+    ASSERT_EQ(system.system->advanceClockTo(0.7), ksound::OK);
+    // From the last frame heard before the unload on (left channel first).
+    const std::vector<float> heard = system.output();
+    const std::vector<float> after(heard.begin() + long(heardBefore) - 2, heard.end());
+    int rate = 0;
+    ASSERT_EQ(system.system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr), ksound::OK);
+    const size_t fade = size_t(std::ceil(rate * ksound::kFadeSeconds));  // frames
+    ASSERT_GT(after.size(), 2 * 4 * fade);
+    const std::vector<float> fading(after.begin() + 2, after.begin() + long(2 * fade));
+    EXPECT_GT(ksound::test::rms(fading, 2, 0), 0.05) << "no fade after the unload";
+    for (size_t i = 2; i < after.size(); i += 2)
+        ASSERT_LE(std::fabs(after[i] - after[i - 2]), 0.2f) << "a step in the wave " << i / 2 << " frames after the unload";
+    for (size_t i = 2 * 2 * fade; i < after.size(); ++i)
+        ASSERT_EQ(after[i], 0.0f) << "sound " << i / 2 << " frames after the unload";
+    SetMovieSoundSystemSource(nullptr);
+}
+
 // Without a sound system the sound track is muted and said to be, and the
 // movie plays on.
 TEST_F(VideoHelperFixture, WithoutASoundSystemTheSoundIsMutedAndLogged)

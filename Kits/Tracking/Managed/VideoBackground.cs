@@ -95,8 +95,9 @@ namespace KyvexTracking
         }
 
         // The object between the planes, and the texture coordinates of the
-        // frame's shown part (the texture's first row is the frame's top).
-        void Fit(int frameWidth, int frameHeight)
+        // shown part of a frame of that size (pixels; the texture's first row
+        // is the frame's top) in the camera's viewport as it is now.
+        public void Fit(int frameWidth, int frameHeight)
         {
             m_Renderer.transform.localPosition =
                 new Vector3(0, 0, (m_Camera.nearClipPlane + m_Camera.farClipPlane) * 0.5f);

@@ -14,7 +14,9 @@ namespace KyvexTracking
     // camera's projection follows the kit's intrinsics and the viewport, the
     // frame is drawn as the video background (on videoBackground, see
     // VideoBackground; none is drawn without one), and the trackables-updated
-    // callbacks run.
+    // callbacks run. The projection and the background's fit also follow a
+    // viewport that changed (the device turned) while no new frame came, as
+    // when the camera holds its last frame: the picture keeps its aspect.
     //
     // Main thread only. A callback that throws is logged and the next one
     // runs; callbacks registered during a run count from the next frame.
@@ -26,6 +28,7 @@ namespace KyvexTracking
         readonly List<Action> m_TrackablesUpdated = new List<Action>();
         Camera m_Camera;
         VideoBackground m_Background;
+        int m_ViewWidth, m_ViewHeight;  // pixels: the viewport the projection and the background were fitted to
 
         public void RegisterTrackablesUpdatedCallback(Action callback)
         {
@@ -82,12 +85,20 @@ namespace KyvexTracking
             bool newFrame = TrackingNative.KyvexTrackingUpdate() != 0;
             TrackerManager.Instance.UpdateTrackables();
             NativeCameraIntrinsics k;
-            if (newFrame && m_Camera != null && TrackingNative.KyvexTrackingCameraGetIntrinsics(out k) != 0)
+            if (m_Camera != null && TrackingNative.KyvexTrackingCameraGetIntrinsics(out k) != 0)
             {
-                m_Camera.projectionMatrix = CameraProjection.FromIntrinsics(
-                    k, m_Camera.pixelWidth, m_Camera.pixelHeight, m_Camera.nearClipPlane, m_Camera.farClipPlane);
-                if (m_Background != null)
+                bool viewChanged = m_Camera.pixelWidth != m_ViewWidth || m_Camera.pixelHeight != m_ViewHeight;
+                if (newFrame || viewChanged)
+                {
+                    m_ViewWidth = m_Camera.pixelWidth;
+                    m_ViewHeight = m_Camera.pixelHeight;
+                    m_Camera.projectionMatrix = CameraProjection.FromIntrinsics(
+                        k, m_ViewWidth, m_ViewHeight, m_Camera.nearClipPlane, m_Camera.farClipPlane);
+                }
+                if (m_Background != null && newFrame)
                     m_Background.ShowLatestFrame(k.width, k.height);
+                else if (m_Background != null && viewChanged)
+                    m_Background.Fit(k.width, k.height);
             }
             foreach (Action callback in m_TrackablesUpdated.ToArray())
             {

@@ -29,13 +29,15 @@ namespace KyvexEngine
         internal static GUISkin currentSkin;
         // The open scroll areas, innermost on top.
         internal static readonly Stack<ScrollAreaState> scrollAreaStates = new Stack<ScrollAreaState>();
-        // The clock of held arrows and trough presses, in milliseconds: a
-        // monotonic one, which tests replace to step time.
-        internal static Func<double> repeatClock = MonotonicMilliseconds;
+        // The clock of held arrows and trough presses, in milliseconds: the
+        // engine's real time, the wall clock on a device, which a repeatable
+        // run steps with game time, so a held arrow pages alike however fast
+        // the frames are made. Tests replace it to step time themselves.
+        internal static Func<double> repeatClock = EngineMilliseconds;
         static double nextRepeatTime = repeatClock();
         static int troughSide;
 
-        static double MonotonicMilliseconds() { return System.Diagnostics.Stopwatch.GetTimestamp() * 1000.0 / System.Diagnostics.Stopwatch.Frequency; }
+        static double EngineMilliseconds() { return Time.realtimeSinceStartup * 1000.0; }
 
         internal static double Now { get { return repeatClock(); } }
         internal static void SetNextRepeatTime(double time) { nextRepeatTime = time; }

@@ -173,6 +173,11 @@ void RegisterCameraModule()
         // Realtime reflection probes see this frame's off-screen targets.
         if (ReflectionProbes* probes = GetReflectionProbesPtr())
             probes->Update();
+        // What draws next (the screen cameras, then the overlay canvases and
+        // the GUI, which set no target of their own) belongs on the screen,
+        // even in a frame without a screen camera that renders.
+        if (GfxDevice* device = GetGfxDeviceNoCheck(); device != nullptr && device->GetActiveRenderTexture(0) != nullptr)
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
     };
     loop.renderCameras = [] {
         if (RenderManager* manager = GetRenderManagerPtr())

@@ -156,6 +156,12 @@ void AudioManager::UpdatePauseAccounting()
     if (!GetFMODSystem())
         return;
     const bool paused = m_ApplicationPause || m_ListenerPause;
+    // On the game-time clock the sound up to the moment of the change is
+    // mixed first, so a pause silences the time it lasts, as on a device,
+    // and what played before it is not heard inside it.
+    if (m_GameTimeClock && paused != m_PauseRecorded)
+        if (const TimeManager* time = GetTimeManagerPtr())
+            AdvanceGameTimeClock(*GetFMODSystem(), time->GetRealtime());
     if (paused && !m_PauseRecorded)
     {
         m_PauseStartTicks = GetDSPClock();

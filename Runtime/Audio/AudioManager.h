@@ -209,7 +209,8 @@ private:
     void ApplyVolumeAndSettings();
     void RefreshHostState();
     void StartPendingPlays();
-    // Mixes the game-time clock up to this frame's time (plus its lead).
+    // Mixes the game-time clock up to this frame's unscaled time, seconds
+    // since start-up (plus its lead).
     void AdvanceGameTimeClock(ksound::System& system, double frameTime);
     void UpdatePauseAccounting();
     void SaveScriptFilterBypassStates();

@@ -56,9 +56,12 @@ void AudioManager::Update()
         return;
     // On a clock tied to game time the sound is first mixed up to this
     // frame's time: what this frame starts or changes is heard from there.
+    // The unscaled time, as a device's output keeps the wall clock's pace
+    // whatever the time scale: a game stopped at scale 0 still sounds, one
+    // at 0.5 is heard beside the frames it plays with.
     if (m_GameTimeClock)
         if (const TimeManager* time = GetTimeManagerPtr())
-            AdvanceGameTimeClock(*system, time->GetFrameTime());
+            AdvanceGameTimeClock(*system, time->GetRealtimeSinceStartup());
     const TimeManager* time = GetTimeManagerPtr();
     const float deltaTime = time ? time->GetDeltaTime() : 0.0f;
     ForEachMember(m_Mixers, [deltaTime](AudioMixer& mixer) { mixer.Update(deltaTime); });
@@ -153,6 +156,12 @@ void AudioManager::UpdatePauseAccounting()
     if (!GetFMODSystem())
         return;
     const bool paused = m_ApplicationPause || m_ListenerPause;
+    // On the game-time clock the sound up to the moment of the change is
+    // mixed first, so a pause silences the time it lasts, as on a device,
+    // and what played before it is not heard inside it.
+    if (m_GameTimeClock && paused != m_PauseRecorded)
+        if (const TimeManager* time = GetTimeManagerPtr())
+            AdvanceGameTimeClock(*GetFMODSystem(), time->GetRealtime());
     if (paused && !m_PauseRecorded)
     {
         m_PauseStartTicks = GetDSPClock();

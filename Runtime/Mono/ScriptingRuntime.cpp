@@ -6,6 +6,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
 
 #include <atomic>
@@ -71,6 +72,10 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     mono_set_assemblies_path(managedFolder.c_str());
     mono_config_parse(nullptr);
     mono_config_parse_memory(kRuntimeConfiguration);
+    // Symbols: an assembly's symbol file beside it (the builder writes
+    // "<assembly>.dll.mdb") is read as the assembly loads, so an exception's
+    // stack names each script frame's source file and line.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     g_RootDomain = mono_jit_init_version("QORNIX Root Domain", "v4.0.30319");
     // The class library's configuration system (web requests read their
     // settings through it) needs the domain's configuration file named; it

@@ -246,9 +246,7 @@ void ExtractStackTraceForLog(const char* /*message*/, std::string& strippedStack
     stackTrace = ScriptingStringToUTF8(trace);
     if (stackTrace.empty())
         return;
-    // A message from code that names no source file (the object model's
-    // errors) has no position to give.
-    if ((mode & kLogModeNoSourcePosition) == 0 && !file.empty())
+    if ((mode & kLogModeNoSourcePosition) == 0)
         stackTrace += "\n[" + file + " line " + std::to_string(line) + "]";
     ScriptingPostprocessStacktrace(stackTrace, strippedStackTrace);
 }

@@ -55,12 +55,6 @@ void NativeCalls_LogFromNative()
     LogMessage("native log", 0, "Native.cpp", 7, kLogModeError, 0);
 }
 
-// Logs as the object model does: no source file, line 0.
-void NativeCalls_LogWithoutFileFromNative()
-{
-    LogMessage("native log without a file", 0, "", 0, kLogModeError, 0);
-}
-
 struct Vector3f
 {
     float x, y, z;
@@ -92,8 +86,6 @@ void RegisterTestBindings()
                              SCRIPTING_BINDING(TransformLike_INTERNAL_get_position));
     ScriptingAddInternalCall("KyvexTests.TransformLike::Internal_Negate", SCRIPTING_BINDING(TransformLike_Internal_Negate));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::LogFromNative", SCRIPTING_BINDING(NativeCalls_LogFromNative));
-    ScriptingAddInternalCall("KyvexTests.NativeCalls::LogWithoutFileFromNative",
-                             SCRIPTING_BINDING(NativeCalls_LogWithoutFileFromNative));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedFirst));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedSecond));
 }

@@ -240,18 +240,6 @@ TEST(ScriptingExceptions, EngineLogUnderAScriptGetsTraceWithFileAndLine)
     EXPECT_NE(entries[0].text.find("[Native.cpp line 7]"), std::string::npos);
 }
 
-TEST(ScriptingExceptions, EngineLogWithoutAFileUnderAScriptGetsTraceWithoutPosition)
-{
-    SetPreprocessLogHook(ExtractStackTraceForLog);
-    LogCapture log;
-    CallStatic("NativeCalls", "ScriptCallingLogWithoutFileFromNative");
-    SetPreprocessLogHook(nullptr);
-    const auto entries = log.Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(entries[0].text.find("KyvexTests.NativeCalls:ScriptCallingLogWithoutFileFromNative"), std::string::npos);
-    EXPECT_EQ(entries[0].text.find(" line "), std::string::npos) << entries[0].text;
-}
-
 TEST(ScriptingExceptions, NullCheckArgumentPassesObjects)
 {
     ScriptingObjectPtr object = ScriptingStringNew("x");

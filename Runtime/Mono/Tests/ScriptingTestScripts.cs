@@ -139,10 +139,8 @@ namespace KyvexTests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int Replaced();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int NeverRegistered();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromNative();
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogWithoutFileFromNative();
 
         public static void ScriptCallingLogFromNative() { LogFromNative(); }
-        public static void ScriptCallingLogWithoutFileFromNative() { LogWithoutFileFromNative(); }
 
         // Which exception RaiseWithGuard(kind) surfaced as, and its message.
         public static string CatchRaised(int kind)

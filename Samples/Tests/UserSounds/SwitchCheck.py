@@ -4,7 +4,7 @@ Usage: SwitchCheck.py FILE ENDING-HERTZ STARTING-HERTZ...
 Each tone's level is followed in windows of 2 ms, a quarter window apart
 (the tones are multiples of 500 Hz, so a window holds whole cycles of each
 and one tone is not read into another):
-the ending tone's last window at half its final level or more, and each
+the ending tone's last window at half its loudest level or more, and each
 starting tone's first, must all lie within 2 ms of one another, between
 0.1 s and 0.2 s (the cue frame's time). Prints the instants and "switch:
 ok" when they hold."""

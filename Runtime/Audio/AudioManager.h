@@ -110,6 +110,12 @@ public:
     void AddPlayingSource(AudioSource& source);
     void RemoveSource(AudioSource& source);       // from both lists
     void RemovePendingPlay(AudioSource& source);
+    // On the clock tied to game time, mixes the sound up to this frame's
+    // time, as the frame's update does first: a change that acts at once
+    // (a one-shot, a stop, a pause) made by a script before that update is
+    // then heard from this frame, with what Play queues in it, and not from
+    // the last frame's place on the clock. Nothing on a device's clock.
+    void MixUpToThisFrame();
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
     // The most recently enabled listener, or null.

@@ -59,9 +59,7 @@ void AudioManager::Update()
     // The unscaled time, as a device's output keeps the wall clock's pace
     // whatever the time scale: a game stopped at scale 0 still sounds, one
     // at 0.5 is heard beside the frames it plays with.
-    if (m_GameTimeClock)
-        if (const TimeManager* time = GetTimeManagerPtr())
-            AdvanceGameTimeClock(*system, time->GetRealtimeSinceStartup());
+    MixUpToThisFrame();
     const TimeManager* time = GetTimeManagerPtr();
     const float deltaTime = time ? time->GetDeltaTime() : 0.0f;
     ForEachMember(m_Mixers, [deltaTime](AudioMixer& mixer) { mixer.Update(deltaTime); });
@@ -81,6 +79,15 @@ void AudioManager::Update()
         ResetSoundSystem();
     }
     NotifyConfigurationChanged();
+}
+
+void AudioManager::MixUpToThisFrame()
+{
+    ksound::System* system = GetFMODSystem();
+    if (!m_GameTimeClock || !system)
+        return;
+    if (const TimeManager* time = GetTimeManagerPtr())
+        AdvanceGameTimeClock(*system, time->GetRealtimeSinceStartup());
 }
 
 // Mixing of its own never passes the target, so a clock found past it was

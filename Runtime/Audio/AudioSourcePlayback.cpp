@@ -288,6 +288,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
     if (!PrepareToPlay(&clip))
         return;
+    GetAudioManager().MixUpToThisFrame();
     auto* oneShot = KYVEX_NEW(OneShot, kMemAudio)();
     oneShot->channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* channel = oneShot->channel.Get();
@@ -343,6 +344,7 @@ void AudioSource::Stop(bool stopOneShots)
 {
     if (!IsAudioAvailable())
         return;
+    GetAudioManager().MixUpToThisFrame();
     m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
     if (SoundChannelInstance* channel = m_Channel.Get())
         channel->Stop();
@@ -373,12 +375,16 @@ void AudioSource::Stop(bool stopOneShots)
 
 void AudioSource::Pause()
 {
+    if (IsAudioAvailable())
+        GetAudioManager().MixUpToThisFrame();
     m_Paused = true;
     UpdatePauseState();
 }
 
 void AudioSource::UnPause()
 {
+    if (IsAudioAvailable())
+        GetAudioManager().MixUpToThisFrame();
     m_Paused = false;
     UpdatePauseState();
 }

@@ -281,15 +281,23 @@ bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar&
 namespace describedanimation
 {
 // parameter <name> <type> <default> at arguments[i], which holds all four.
-bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+// False with `problem` set for a missing default, false alone for other bad values.
+bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller,
+                    std::string& problem)
 {
     static const std::vector<std::pair<std::string, UInt32>> kTypes = {
         {"float", 1}, {"int", 3}, {"bool", 4}, {"trigger", 9}};
     DescribedControllerParameter parameter;
     parameter.name = arguments[i + 1];
     auto type = std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& t) { return t.first == arguments[i + 2]; });
-    if (parameter.name.empty() || type == kTypes.end() || !ParseFloat(arguments[i + 3], parameter.defaultValue))
+    if (parameter.name.empty() || type == kTypes.end())
         return false;
+    if (!ParseFloat(arguments[i + 3], parameter.defaultValue))
+    {
+        problem = "parameter '" + parameter.name + "' needs its default after its kind, a number ('" +
+                  arguments[i + 3] + "' is none; a bool or trigger takes 0 or 1)";
+        return false;
+    }
     for (const DescribedControllerParameter& other : controller.parameters)
         if (other.name == parameter.name)
             return false;
@@ -543,7 +551,7 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
         std::string problem;
         bool ok = true;
         if (option == "parameter")
-            ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller);
+            ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller, problem);
         else if (option == "state" && i + 2 < arguments.size())
             ok = ParseState(arguments, i, controller, problem);
         else if (option == "child" && i + 2 < arguments.size())

@@ -502,6 +502,9 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"controller 53 C parameter On bool 0 state Idle 50 transition Idle Idle when On not-equal 0",
          "line 2: controller 'C': transition Idle Idle tests bool parameter 'On' by not-equal"},
         {"controller 53 C parameter Go vector 0 state Idle 50", "line 2: controller option parameter has a bad value"},
+        {"controller 53 C parameter Go trigger state Idle 50",
+         "line 2: controller 'C': parameter 'Go' needs its default after its kind, a number ('state' is none; a bool "
+         "or trigger takes 0 or 1)"},
         {"controller 53 C state Idle 50 blend x", "line 2: controller has no option 'blend'"},
         {"controller 53 C state Walk blend Speed child 50 0",
          "line 2: controller 'C': state 'Walk' blends by 'Speed', which is no parameter of the controller"},

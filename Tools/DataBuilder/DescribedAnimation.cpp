@@ -281,15 +281,23 @@ bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar&
 namespace describedanimation
 {
 // parameter <name> <type> <default> at arguments[i], which holds all four.
-bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+// False with `problem` set for a missing default, false alone for other bad values.
+bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller,
+                    std::string& problem)
 {
     static const std::vector<std::pair<std::string, UInt32>> kTypes = {
         {"float", 1}, {"int", 3}, {"bool", 4}, {"trigger", 9}};
     DescribedControllerParameter parameter;
     parameter.name = arguments[i + 1];
     auto type = std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& t) { return t.first == arguments[i + 2]; });
-    if (parameter.name.empty() || type == kTypes.end() || !ParseFloat(arguments[i + 3], parameter.defaultValue))
+    if (parameter.name.empty() || type == kTypes.end())
         return false;
+    if (!ParseFloat(arguments[i + 3], parameter.defaultValue))
+    {
+        problem = "parameter '" + parameter.name + "' needs its default after its kind, a number ('" +
+                  arguments[i + 3] + "' is none; a bool or trigger takes 0 or 1)";
+        return false;
+    }
     for (const DescribedControllerParameter& other : controller.parameters)
         if (other.name == parameter.name)
             return false;
@@ -319,9 +327,25 @@ std::string FloatParameterProblem(const DescribedController& controller, const s
     return std::string();
 }
 
+// The name of a parameter type in messages.
+const char* ParameterKind(UInt32 type)
+{
+    switch (type)
+    {
+    case 1: return "float";
+    case 3: return "integer";
+    case 4: return "bool";
+    default: return "trigger";
+    }
+}
+
 // when <parameter> <mode> <threshold> at arguments[i], which holds all four,
-// added to the last transition.
-bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+// added to the last transition. The engine never takes a transition whose
+// condition tests a parameter of a kind the test does not read (an `if` on a
+// float, an `equals` on a float, a `greater` on a bool), so such a condition
+// is refused here, with `problem` saying which test fits.
+bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller,
+                    std::string& problem)
 {
     static const std::vector<std::pair<std::string, UInt32>> kModes = {
         {"if", 1}, {"if-not", 2}, {"greater", 3}, {"less", 4}, {"equals", 6}, {"not-equal", 7}};
@@ -330,11 +354,35 @@ bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, Descri
         return false;
     DescribedCondition condition;
     condition.parameter = arguments[i + 1];
-    auto mode = std::find_if(kModes.begin(), kModes.end(), [&](const auto& m) { return m.first == arguments[i + 2]; });
-    if (FindParameter(controller, condition.parameter) == nullptr || mode == kModes.end() ||
-        !ParseFloat(arguments[i + 3], condition.threshold))
+    const std::string& test = arguments[i + 2];
+    const std::string transition = "transition " + transitions.back().from + " " + transitions.back().to;
+    auto mode = std::find_if(kModes.begin(), kModes.end(), [&](const auto& m) { return m.first == test; });
+    const DescribedControllerParameter* parameter = FindParameter(controller, condition.parameter);
+    if (parameter == nullptr)
+    {
+        problem = transition + " tests '" + condition.parameter +
+                  "', which is no parameter of the controller (parameters are named before they are used)";
+        return false;
+    }
+    if (mode == kModes.end() || !ParseFloat(arguments[i + 3], condition.threshold))
         return false;
     condition.mode = mode->second;
+    const UInt32 type = parameter->type;
+    const bool boolean = type == 4 || type == 9;
+    const char* fits = nullptr;
+    if ((condition.mode == 1 || condition.mode == 2) && !boolean)
+        fits = "if and if-not test a bool or trigger";
+    else if ((condition.mode == 3 || condition.mode == 4) && boolean)
+        fits = "greater and less test a float or integer";
+    else if ((condition.mode == 6 || condition.mode == 7) && type != 3)
+        fits = "equals and not-equal test an integer";
+    if (fits != nullptr)
+    {
+        problem = transition + " tests " + ParameterKind(type) + " parameter '" + condition.parameter + "' by " +
+                  test + ", which never holds: " + fits +
+                  (boolean ? " (a bool or trigger takes if or if-not)" : " (a float takes greater or less)");
+        return false;
+    }
     transitions.back().conditions.push_back(condition);
     i += 4;
     return true;
@@ -503,7 +551,7 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
         std::string problem;
         bool ok = true;
         if (option == "parameter")
-            ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller);
+            ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller, problem);
         else if (option == "state" && i + 2 < arguments.size())
             ok = ParseState(arguments, i, controller, problem);
         else if (option == "child" && i + 2 < arguments.size())
@@ -527,7 +575,13 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
             DescribedTransition transition;
             transition.from = arguments[i + 1];
             transition.to = arguments[i + 2];
-            ok = HasName(layer.states, transition.from) && HasName(layer.states, transition.to);
+            for (const std::string* name : {&transition.from, &transition.to})
+                if (problem.empty() && !HasName(layer.states, *name))
+                    problem = "transition " + transition.from + " " + transition.to + ": '" + *name +
+                              "' is no state of layer '" + layer.name +
+                              "' (states are named before their transitions, and a transition joins states of "
+                              "its own layer)";
+            ok = problem.empty();
             layer.transitions.push_back(transition);
             i += 3;
         }
@@ -545,7 +599,7 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
             i += 2;
         }
         else if (option == "when")
-            ok = i + 3 < arguments.size() && ParseCondition(arguments, i, controller);
+            ok = i + 3 < arguments.size() && ParseCondition(arguments, i, controller, problem);
         else if (option == "layer" && hasValue)
             ok = ParseLayer(arguments, i, controller);
         else if (option == "weight" && hasValue)

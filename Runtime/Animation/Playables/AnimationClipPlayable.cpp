@@ -441,6 +441,14 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
         // of a clip that does not loop would never fire.
         info.previousTime = -1e-6f;
     }
+    else if (m_Parameters.previousClipTime < 0.0f && m_Parameters.clipTime >= 0.0f)
+    {
+        // Playing forward from before the clip's start (a state entered
+        // this frame): nothing before the first frame was played, so the
+        // window opens there. Mapped through a loop the previous time
+        // would lie near the end and fire the last events at the start.
+        info.previousTime = info.time > 0.0f ? -1e-6f : info.time;
+    }
     events.push_back(info);
 }
 

@@ -483,10 +483,28 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"avatar 52 Rig Root node Arm", "line 2: avatar option node lacks its values"},
         {"controller 53 C", "line 2: controller 'C' has no state"},
         {"controller 53 C state Idle 50 state Idle 50", "line 2: controller option state has a bad value"},
-        {"controller 53 C state Idle 50 transition Idle Run", "line 2: controller option transition has a bad value"},
+        {"controller 53 C state Idle 50 transition Idle Run",
+         "line 2: controller 'C': transition Idle Run: 'Run' is no state of layer 'Base' (states are named before "
+         "their transitions"},
         {"controller 53 C state Idle 50 transition Idle Idle when Go if 0",
+         "line 2: controller 'C': transition Idle Idle tests 'Go', which is no parameter of the controller"},
+        {"controller 53 C parameter Go trigger 0 state Idle 50 transition Idle Idle when Go is 0",
          "line 2: controller option when has a bad value"},
+        {"controller 53 C parameter S float 0 state Idle 50 transition Idle Idle when S if 0",
+         "line 2: controller 'C': transition Idle Idle tests float parameter 'S' by if, which never holds: if and "
+         "if-not test a bool or trigger (a float takes greater or less)"},
+        {"controller 53 C parameter S float 0 state Idle 50 transition Idle Idle when S equals 1",
+         "line 2: controller 'C': transition Idle Idle tests float parameter 'S' by equals, which never holds: "
+         "equals and not-equal test an integer"},
+        {"controller 53 C parameter Go trigger 0 state Idle 50 transition Idle Idle when Go greater 0",
+         "line 2: controller 'C': transition Idle Idle tests trigger parameter 'Go' by greater, which never holds: "
+         "greater and less test a float or integer (a bool or trigger takes if or if-not)"},
+        {"controller 53 C parameter On bool 0 state Idle 50 transition Idle Idle when On not-equal 0",
+         "line 2: controller 'C': transition Idle Idle tests bool parameter 'On' by not-equal"},
         {"controller 53 C parameter Go vector 0 state Idle 50", "line 2: controller option parameter has a bad value"},
+        {"controller 53 C parameter Go trigger state Idle 50",
+         "line 2: controller 'C': parameter 'Go' needs its default after its kind, a number ('state' is none; a bool "
+         "or trigger takes 0 or 1)"},
         {"controller 53 C state Idle 50 blend x", "line 2: controller has no option 'blend'"},
         {"controller 53 C state Walk blend Speed child 50 0",
          "line 2: controller 'C': state 'Walk' blends by 'Speed', which is no parameter of the controller"},
@@ -516,7 +534,7 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"controller 53 C state Idle 50 layer Base state Up 50", "line 2: controller option layer has a bad value"},
         {"controller 53 C state Idle 50 layer Arms", "line 2: controller 'C': layer 'Arms' has no state"},
         {"controller 53 C state Idle 50 layer Arms state Up 50 transition Up Idle",
-         "line 2: controller option transition has a bad value"},
+         "line 2: controller 'C': transition Up Idle: 'Idle' is no state of layer 'Arms'"},
         {"controller 53 C state Idle 50", "line 2: controller 'C': state 'Idle' plays 50, which is no clip line"},
         {"clip 50 A length 1\nclip 50 B length 1", "line 3: local ID 50 is used twice in file 'f'"},
     };
@@ -526,6 +544,27 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         std::string error;
         EXPECT_FALSE(describedanimationtest::Build("file f\n" + c.text + "\n", bytes, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+    }
+}
+
+// Every test a condition can make of each kind of parameter still builds:
+// the refusals above are of the pairs the engine never finds true.
+TEST(DescribedAnimation, ConditionsThatFitTheirParameterBuild)
+{
+    const char* const cases[] = {
+        "F greater 0.5", "F less 0.5", "I greater 1", "I less 1", "I equals 2", "I not-equal 2",
+        "B if 0",        "B if-not 0", "T if 0",      "T if-not 0",
+    };
+    for (const char* condition : cases)
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_TRUE(describedanimationtest::Build(
+            std::string("file f\nclip 50 A length 1\ncontroller 53 C parameter F float 0 parameter I int 0 "
+                        "parameter B bool 0 parameter T trigger 0 state Idle 50 state Run 50 "
+                        "transition Idle Run when ") + condition + "\n",
+            bytes, error))
+            << condition << ": " << error;
     }
 }
 

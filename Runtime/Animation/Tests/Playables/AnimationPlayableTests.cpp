@@ -513,6 +513,37 @@ TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)
     }
 }
 
+// A looping clip entered this frame starts from before its first frame: the
+// window opens at the start, not near the loop's end, so an event at the
+// clip's end does not fire as the state starts. Leaving the first frame
+// crosses the events at 0; a wrap keeps its end events.
+TEST_F(AnimationPlayableTest, EventWindowOfALoopStartsAtItsFirstFrame)
+{
+    ClipPtr clip = RampClip([](float t) { return t; }, true);
+    clip->m_Events.push_back(AnimationEvent{});
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    struct Case
+    {
+        double previous, current;
+        float expectedPrevious;
+    } cases[] = {
+        {-0.02, 0.0, 0.0f},     // entered: nothing crossed yet
+        {-0.02, 0.03, -1e-6f},  // entered with its first step: from the start
+        {0.0, 0.02, -1e-6f},    // leaving the first frame
+        {0.98, 1.01, 0.98f},    // a wrap: the end's events, then the start's
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.previous);
+        playable->SetTime(c.previous);
+        playable->SetTime(c.current);
+        std::vector<AnimationClipEventInfo> events;
+        playable->CollectAnimationEvents(events, 1.0f);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_NEAR(events[0].previousTime, c.expectedPrevious, 1e-6f);
+    }
+}
+
 // A clip's samples into the output's slots: a slot the clip has no curve
 // for keeps its default, marked animated only when the state does not
 // write defaults; an object-reference curve's sample selects an entry of

@@ -61,7 +61,8 @@ bool ClaimLocalID(SInt64 localIdentifier, DescribedFile& file, std::string& erro
         return true;
     error = "local ID " + std::to_string(localIdentifier) + " is used twice in file '" + file.name + "'";
     // The managers line takes its IDs without naming them: say which it
-    // took, so that the clash is found without counting.
+    // took, so that the clash is found without counting (the managers
+    // line's own clashes are named by the line itself).
     SInt64 first = 0, last = 0;
     std::string manager;
     for (const DescribedObject& object : file.objects)

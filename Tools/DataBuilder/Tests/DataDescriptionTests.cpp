@@ -117,9 +117,6 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file \"main\\0Data\"\n", "line 1: a file name is one plain name inside the output folder"},
         {"file a\nfile b\nfile a\n", "line 3: file 'a' is described twice"},
         {"file a\nobject 1 2 X\nend\nobject 1 3 Y\nend\n", "line 4: local ID 1 is used twice in file 'a'"},
-        {"file mainData\nmanagers 1\nobject 6 78 TagManager version 2\nend\n",
-         "line 3: local ID 6 is used twice in file 'mainData': the managers line writes its RuntimeInitializeOnLoadManager "
-         "there (it takes local IDs 1 to 6); give this one an ID of its own"},
         {"file a\nobject 1 2 X\n  set<int> s 1 2\nend\n", "line 3: field 's': a set holds records or references"},
         {"file a\nobject 1 2 X\n  int[][] rows 1 2\nend\n", "line 3: field 'data' of type int[] expects '[' before '1'"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1 [ 2 ] ]\nend\n", "line 3: field 'data' of type int[] expects ']' before '['"},

@@ -161,6 +161,32 @@ std::string ReferencedScriptClass(const DescribedObject& object, const Described
     return wanted;
 }
 
+// The engine class an engine object's own field refers to objects of, from
+// the class's layout: "Rigidbody2D" for a joint's "PPtr<Rigidbody2D>
+// m_ConnectedRigidBody", "Material" for a renderer's "PPtr<Material>[]
+// m_Materials"; empty for a top-level field of another kind, a field the
+// layout does not have, a nested one, or a class the engine does not know.
+std::string ReferencedEngineClass(const EngineClassLayout* layout, const DescribedField& field)
+{
+    if (layout == nullptr || layout->layout.NodeCount() == 0)
+        return "";
+    for (TypeTreeIterator child = layout->layout.Root().Children(); !child.IsNull(); child = child.Next())
+    {
+        if (field.name != child.Name())
+            continue;
+        TypeTreeIterator referenced = child;
+        if (std::string(child.Type()) == "vector" && !child.Children().IsNull())
+            referenced = child.Children().Children().Next(); // the array's element, after its size
+        if (referenced.IsNull())
+            return "";
+        const std::string type = referenced.Type();
+        if (type.rfind("PPtr<", 0) != 0 || type.back() != '>' || type[5] == '$')
+            return "";
+        return type.substr(5, type.size() - 6);
+    }
+    return "";
+}
+
 // A reference to an object that is not there reads as null in the player,
 // silently: a mesh filter without its mesh, a renderer without its
 // material. A same-file reference to an object the built file does not
@@ -191,6 +217,12 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
     for (const DescribedObject& object : described.objects)
         for (const DescribedField& field : object.fields)
         {
+            // The engine's own fields: a reference to an object of the wrong
+            // class (a joint's body given as the body's sprite renderer, a
+            // sprite given as its texture) reads as null, and the component
+            // does nothing, silently.
+            const std::string engineWanted =
+                find != nullptr && object.checkedScript.empty() ? ReferencedEngineClass(find(object.classID), field) : "";
             std::vector<std::pair<const DescribedField*, std::pair<SInt32, SInt64>>> references;
             CollectReferences(field, references);
             for (const auto& [at, reference] : references)
@@ -211,6 +243,11 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
                     warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", of class " +
                                        targetClass->name + ", which a field of " + wanted + " in its script " +
                                        object.checkedScript + " does not take (it reads as null)");
+                if (!engineWanted.empty() && engineWanted != "Object" && targetClass != nullptr &&
+                    std::find(targetClass->lineage.begin(), targetClass->lineage.end(), engineWanted) ==
+                        targetClass->lineage.end())
+                    warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", of class " +
+                                       targetClass->name + ", where it takes a " + engineWanted + " (it reads as null)");
                 if (fileID < 0 || static_cast<size_t>(fileID) > externals)
                     warnings.push_back(line + "warning: " + what + "file " + std::to_string(fileID) + ", but file '" +
                                        described.name + "' has " + std::to_string(externals) + " external reference" +

@@ -258,11 +258,26 @@ bool ParseManagersStatement(const Tokens& tokens, int line, DescribedFile& file,
 {
     if (!ParseManagersLine(tokens.Arguments(), file, error))
         return false;
-    for (size_t i = file.objects.size() - 6; i < file.objects.size(); ++i)
+    const size_t managers = file.objects.size() - 6;
+    for (size_t i = managers; i < file.objects.size(); ++i)
     {
         file.objects[i].line = line;
-        if (!ClaimLocalID(file.objects[i].localIdentifier, file, error))
+        const SInt64 id = file.objects[i].localIdentifier;
+        if (!ClaimLocalID(id, file, error))
+        {
+            // An earlier line has one of the six IDs: name it, as the line
+            // that moves is that one or this one's first ID.
+            std::string earlier = "an earlier line";
+            for (size_t j = 0; j < managers; ++j)
+                if (file.objects[j].localIdentifier == id)
+                    earlier = "the object of line " + std::to_string(file.objects[j].line);
+            const SInt64 first = file.objects[managers].localIdentifier;
+            error = "local ID " + std::to_string(id) + " is used twice in file '" + file.name +
+                    "': the managers line's " + file.objects[i].className + " (it takes local IDs " +
+                    std::to_string(first) + " to " + std::to_string(first + 5) + ") and " + earlier +
+                    ": give the managers line another first ID or that line an ID outside them";
             return false;
+        }
     }
     return true;
 }

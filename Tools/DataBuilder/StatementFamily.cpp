@@ -60,6 +60,22 @@ bool ClaimLocalID(SInt64 localIdentifier, DescribedFile& file, std::string& erro
     if (file.localIdentifiers.insert(localIdentifier).second)
         return true;
     error = "local ID " + std::to_string(localIdentifier) + " is used twice in file '" + file.name + "'";
+    // The managers line takes its IDs without naming them: say which it
+    // took, so that the clash is found without counting (the managers
+    // line's own clashes are named by the line itself).
+    SInt64 first = 0, last = 0;
+    std::string manager;
+    for (const DescribedObject& object : file.objects)
+        if (object.managerDefault)
+        {
+            first = first == 0 ? object.localIdentifier : std::min(first, object.localIdentifier);
+            last = std::max(last, object.localIdentifier);
+            if (object.localIdentifier == localIdentifier)
+                manager = object.className;
+        }
+    if (!manager.empty())
+        error += ": the managers line writes its " + manager + " there (it takes local IDs " + std::to_string(first) +
+                 " to " + std::to_string(last) + "); give this one an ID of its own";
     return false;
 }
 

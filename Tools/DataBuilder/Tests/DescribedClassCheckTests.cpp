@@ -127,3 +127,52 @@ TEST(DescribedClassCheck, ObjectsWithoutVersionAreWrittenAtTheEngineLayout)
         file->Release();
     }
 }
+
+// An engine field's reference to an object of a class the field does not
+// take reads as null in the player, so the component does nothing without a
+// word: the builder names it, as a warning of its line (a fixture may mean
+// it). References of the right class, a base class the field names, and
+// arrays of references are checked alike.
+TEST(DescribedClassCheck, EngineReferencesToObjectsOfAnotherClassAreWarnings)
+{
+    const std::string objects = "object 20 28 Texture2D\nend\nobject 21 213 Sprite\nend\n"
+                                "object 30 1 GameObject version 4\nend\nobject 33 50 Rigidbody2D\n"
+                                "  PPtr<GameObject> m_GameObject 0 30\nend\n";  // lines 10 to 18
+    const struct Case
+    {
+        std::string object;  // from line 19
+        std::string warning;
+    } cases[] = {
+        {"object 35 235 WheelJoint2D\n  PPtr<Rigidbody2D> m_ConnectedRigidBody 0 30\nend\n",
+         "line 20: warning: object 35 (WheelJoint2D): field 'm_ConnectedRigidBody' refers to object 30, of class "
+         "GameObject, where it takes a Rigidbody2D (it reads as null)"},
+        {"object 35 235 WheelJoint2D\n  PPtr<Rigidbody2D> m_ConnectedRigidBody 0 33\nend\n", ""},
+        {"object 36 212 SpriteRenderer\n  PPtr<Sprite> m_Sprite 0 20\nend\n",
+         "line 20: warning: object 36 (SpriteRenderer): field 'm_Sprite' refers to object 20, of class Texture2D, "
+         "where it takes a Sprite (it reads as null)"},
+        {"object 36 212 SpriteRenderer\n  PPtr<Sprite> m_Sprite 0 21\nend\n", ""},
+        {"object 36 212 SpriteRenderer\n  PPtr<Material>[] m_Materials 0 21\nend\n",
+         "line 20: warning: object 36 (SpriteRenderer): field 'm_Materials' refers to object 21, of class Sprite, "
+         "where it takes a Material (it reads as null)"},
+        {"object 37 4 Transform\n  PPtr<GameObject> m_GameObject 0 30\nend\n", ""},
+        {"object 37 4 Transform\n  PPtr<GameObject> m_GameObject 0 33\nend\n",
+         "line 20: warning: object 37 (Transform): field 'm_GameObject' refers to object 33, of class Rigidbody2D, "
+         "where it takes a GameObject (it reads as null)"},
+    };
+    DescriptionTestFolder folder("engine-reference-classes");
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        DataBuildContext context;
+        context.findEngineClass = FindEngineClassLayout;
+        std::vector<std::string> warnings;
+        context.warnings = &warnings;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(std::string(kCheckedRecords) + "file a\n" + objects + c.object, description,
+                                         error))
+            << error;
+        EXPECT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << c.object << error;
+        EXPECT_EQ(warnings.empty() ? "" : warnings[0], c.warning) << c.object;
+        EXPECT_LE(warnings.size(), 1u) << c.object;
+    }
+}

@@ -189,8 +189,12 @@ TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
         std::string text;
         std::string error;
     } cases[] = {
-        {"object 5 1001 Probe\nend\nmanagers 1", "line 4: local ID 5 is used twice in file 'a'"},
-        {"managers 1\nobject 2 1001 Probe\nend", "line 3: local ID 2 is used twice in file 'a'"},
+        {"object 5 1001 Probe\nend\nmanagers 1",
+         "line 4: local ID 5 is used twice in file 'a': the managers line's BuildSettings (it takes local IDs 1 to 6) "
+         "and the object of line 2: give the managers line another first ID or that line an ID outside them"},
+        {"managers 1\nobject 2 1001 Probe\nend",
+         "line 3: local ID 2 is used twice in file 'a': the managers line writes its InputManager there (it takes "
+         "local IDs 1 to 6); give this one an ID of its own"},
         {"managers", "line 2: managers needs: the first of six local IDs"},
         {"managers 0", "line 2: managers needs: the first of six local IDs"},
     };

@@ -290,13 +290,11 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
 void RigidStatic::solidShapesChanged()
 {
     const Pose actorPose = getGlobalPose();
-    m_ShapeFrame = m_SolidShapes.size() == 1
-                       ? FromBullet(ToBullet(m_SolidShapes[0]->getLocalPose()) * m_SolidShapes[0]->bulletOffset())
-                       : Pose();
-    m_MassFrameIsActorFrame = m_SolidShapes.size() != 1 ||
-                              IsIdentity(ToBullet(m_SolidShapes[0]->getLocalPose()) * m_SolidShapes[0]->bulletOffset());
-    if (m_MassFrameIsActorFrame)
-        m_ShapeFrame = Pose();
+    const btTransform shapeFrame = m_SolidShapes.size() == 1
+                                       ? ToBullet(m_SolidShapes[0]->getLocalPose()) * m_SolidShapes[0]->bulletOffset()
+                                       : btTransform::getIdentity();
+    m_MassFrameIsActorFrame = IsIdentity(shapeFrame);
+    m_ShapeFrame = m_MassFrameIsActorFrame ? Pose() : FromBullet(shapeFrame);
     m_Object->setWorldTransform(ToBullet(actorPose) * ToBullet(m_ShapeFrame));
 }
 

@@ -88,7 +88,7 @@ void EmitObject(VertexLitState& state, uint32_t index, const LightmapSettings& l
     int subShader = object.passField & kNoSubShaderChosen;
     if (runtime != nullptr && subShader == kNoSubShaderChosen)
     {
-        subShader = runtime->pathSubShader[lightmapped ? kVertexLightmappedPathGroup : kVertexPathGroup];
+        subShader = VertexLitSubShader(*runtime, lightmapped);
         if (subShader >= 0)
             object.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
     }
@@ -233,6 +233,15 @@ bool IsVertexLitPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOp
     if ((passType == 2 || passType == 3) && !lightmapped)
         return false;
     return rgbmLightmaps ? passType != 2 : passType != 3;
+}
+
+int VertexLitSubShader(const Quillform::RuntimeShader& shader, bool lightmapped)
+{
+    const int unlightmapped = shader.pathSubShader[kVertexPathGroup];
+    if (!lightmapped)
+        return unlightmapped;
+    const int own = shader.pathSubShader[kVertexLightmappedPathGroup];
+    return own >= 0 ? own : unlightmapped;
 }
 
 bool IsVertexLitLightmapped(const LightmapSettings& settings, uint16_t staticIndex)

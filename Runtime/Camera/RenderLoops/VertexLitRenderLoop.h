@@ -17,6 +17,7 @@ class LightmapSettings;
 namespace Quillform
 {
 struct Pass;
+class RuntimeShader;
 }
 
 // Bits of a vertex-lit entry's packed word (the pass type is not kept).
@@ -39,6 +40,15 @@ struct VertexLitPassEntry
 // "VERTEXLMRGBM" (3) only lightmapped, 2 without RGBM lightmaps, 3 with them.
 bool IsVertexLitPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOptions, int passType, bool lightmapped,
                            bool rgbmLightmaps);
+
+// The sub-shader an object draws with: the shader's vertex-lit one for
+// lightmapped or for unlightmapped objects; -1 when it has none. A
+// lightmapped object whose shader serves only unlightmapped ones takes
+// that one: a shader of passes drawn on every path (the unlit, sprite, UI,
+// particle and sky shaders) would otherwise leave the object undrawn, and
+// of that sub-shader's passes the lightmapped object draws those
+// IsVertexLitPassUsable allows (not the unlightmapped VERTEX ones).
+int VertexLitSubShader(const Quillform::RuntimeShader& shader, bool lightmapped);
 
 // Whether a static lightmap index names a lightmap texture: the settings'
 // entry of the index, or their default entry for an index past the list.

@@ -16,10 +16,12 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -513,6 +515,32 @@ TEST_F(RenderPathPixels, AVertexLitCameraDrawsTheVertexLitSubShader)
         cube.SetEnabled(false);
         camera.SetEnabled(false);
     }
+}
+
+// A shader of passes drawn on every path (as the unlit, sprite, UI,
+// particle and sky shaders are) serves no lightmapped vertex-lit group: a
+// lightmapped object with it still draws on the vertex-lit path, as an
+// unlightmapped one does.
+TEST_F(RenderPathPixels, AVertexLitCameraDrawsALightmappedObjectOfAnEveryPathShader)
+{
+    const std::string vertex = "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nvoid main() { "
+                               "gl_Position = glstate_matrix_mvp * _glesVertex; }";
+    const std::string shader = "Shader \"Test/EveryPath\" { SubShader { Pass { " +
+                               Programs(Glsl("Bind \"vertex\" Vertex", vertex,
+                                             "out lowp vec4 c;\nvoid main() { c = vec4(0.0, 0.0, 1.0, 1.0); }")) +
+                               " } } }";
+    Texture2D* lightmap = GetBuiltinWhiteTexture();
+    ASSERT_NE(lightmap, nullptr);
+    LightmapSettings& lightmaps = GetLightmapSettings();
+    lightmaps.lightmaps = {LightmapTextures{lightmap->GetTextureID(), 0}};
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    MeshRenderer& cube = NewObject("cube", *m_Cube, NewMaterial(shader, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    for (const int index : {-1, 0})
+    {
+        cube.SetLightmapIndex(index, 0);
+        EXPECT_EQ(Frame(camera, 0)[size_t(128) * kCameraPixelsSize + 128], Rgba(0, 0, 255)) << "lightmap " << index;
+    }
+    lightmaps.lightmaps.clear();
 }
 
 TEST_F(RenderPathPixels, AnOrthographicCameraAskingForDeferredShadingRendersForward)

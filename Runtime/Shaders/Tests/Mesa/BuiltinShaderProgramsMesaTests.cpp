@@ -52,7 +52,8 @@ TEST_F(BuiltinShaderProgramsMesaTest, EveryVariantOfEveryBuiltinShaderBuilds)
 }
 
 // The vertex-lit loop draws an object with its shader's vertex-lit
-// sub-shader (rendering-path group 0, or 1 for a lightmapped object) and
+// sub-shader (rendering-path group 0, or 1 for a lightmapped object, else
+// 0 again, whose "Vertex" passes a lightmapped object does not draw) and
 // nothing without one; the forward loop with its forward sub-shader (group
 // 2), else the vertex-lit one; the light pre-pass and deferred loops hand
 // the shaders without their passes (every built-in one) to the forward

@@ -440,6 +440,8 @@ namespace KyvexApp
         public const string GalleryTransitionTrigger = "Transition";
         public const string DemoPanelsButtonName = "PanelsButton";
         public const string DemoPanelsCaption = "Panels";
+        public const string DemoBackButtonName = "BackButton";
+        public const string DemoBackCaption = "\u2039 Gallery";
         public const string DemoDataSetFailed = "The page's data set did not load: ";
 
         // The navigation buttons and the navigation bar.

@@ -12,7 +12,9 @@ namespace KyvexApp
     // over the scene's map object with one place, Paris, whose marker is a
     // copy of MarkerTemplate (its child TemperatureLabel a 3D text) and whose
     // clear-sky visual ("01") a copy of ClearSkyVisual. Panel places are in
-    // the 2048 x 1536 reference space. Main thread only.
+    // the 2048 x 1536 reference space. A button at the bottom, and the
+    // device's back key (Escape), go back to the gallery's level. Main
+    // thread only.
     public class DemoSceneLayout : MonoBehaviour
     {
         public const float StripWidth = 3000;                // canvas units
@@ -20,6 +22,8 @@ namespace KyvexApp
         public const float TouchLineY = 1200;                // reference space
         public const float TouchLineStart = 200, TouchLineEnd = 1848;
         public const double MapSpan = 1.0;                   // degrees either side of the place
+        public const int GalleryLevel = 0;
+        public const float BackWidth = 120, BackHeight = 40, BackMargin = 16;   // canvas units
 
         public GameObject Map;
         public GameObject MarkerTemplate;
@@ -33,6 +37,33 @@ namespace KyvexApp
             Chart(strip);
             TouchLines();
             WeatherMap();
+            BackButton();
+        }
+
+        void Update()
+        {
+            if (Input.GetKeyDown(KeyCode.Escape))
+                BackToGallery();
+        }
+
+        static void BackToGallery() { Application.LoadLevel(GalleryLevel); }
+
+        // The button back to the gallery, at the bottom centre, clear of the
+        // panels and of the touch line; the canvas takes taps for it.
+        void BackButton()
+        {
+            gameObject.AddComponent<GraphicRaycaster>();
+            OverlayUI.EnsureEventSystem(gameObject);
+            GameObject button = Child(AppTexts.DemoBackButtonName);
+            var rect = (RectTransform)button.transform;
+            rect.anchorMin = rect.anchorMax = rect.pivot = new Vector2(0.5f, 0);
+            rect.anchoredPosition = new Vector2(0, BackMargin);
+            rect.sizeDelta = new Vector2(BackWidth, BackHeight);
+            OverlayUI.Button(button, BackToGallery);
+            var caption = new GameObject(AppTexts.CaptionPath, typeof(RectTransform));
+            caption.transform.SetParent(button.transform, false);
+            OverlayUI.Place(caption, 0, 0, BackWidth, BackHeight);
+            OverlayUI.Label(caption, 16).text = AppTexts.DemoBackCaption;
         }
 
         GameObject Child(string name)

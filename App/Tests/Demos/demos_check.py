@@ -13,8 +13,8 @@ service, whose files stand for the weather service (the reply and the icon),
 with the weather addresses and key given as settings, on the 320 x 480
 point screen at 60 ticks a second, with scripted touches: a tap on the
 gallery's Panels button, then in the panels' scene a swipe along the curve
-tracker's line and a finger held at two places on the touch line. It checks
-that
+tracker's line, a finger held at two places on the touch line, and a tap on
+the panels' button back to the gallery. It checks that
 
 - the weather request line carries the place's coordinates and the key
   from the settings, and the key appears nowhere in the player's output;
@@ -25,7 +25,10 @@ that
 - presented frames show the touch line's marker under the finger at its
   first place, then at its second;
 - a presented frame after the reply shows the temperature label's white
-  text on the map at the screen's centre, which the first frame does not.
+  text on the map at the screen's centre, which the first frame does not;
+- the panels' frames show the back button at the bottom, and after its tap
+  the gallery comes back: a frame past the last of the panels shows the
+  transition's banner the gallery sweeps across the screen as it starts.
 
 Prints "demos: ok" when everything holds, else the failures."""
 import argparse
@@ -52,6 +55,8 @@ LABEL_BOX = (120, 200, 222, 258)   # x0, x1, y0, y1 (from the top) around the ma
 LABEL_PIXELS = 20                  # white pixels at least in the box once the label shows
 TICKS = 480
 PANELS_BUTTON = (160, 450)
+BACK_BUTTON = (160, 444)                          # the panels' button back to the gallery
+BACK_BUTTON_EDGE, BUTTON_COLOUR = (106, 430), (64, 115, 204)   # inside the back button, clear of its caption
 MAP_CORNER, MAP_COLOUR = (5, 470), (26, 77, 26)   # the panels' map, seen past the panels
 HINT_BAND = (10, 310, 22, 58)                     # x0, x1, y0, y1 (from the top) of the gallery's hint
 HINT_COLOUR = (255, 128, 0)
@@ -76,6 +81,7 @@ def events():
     first, second = MARKER_PLACES
     lines += ["touch 0 began %d %d" % (first, LINE_Y), "frames 30",
               "touch 0 moved %d %d" % (second, LINE_Y), "frames 30", "touch 0 ended %d %d" % (second, LINE_Y)]
+    lines += ["frames 20", "touch 0 began %d %d" % BACK_BUTTON, "frames 2", "touch 0 ended %d %d" % BACK_BUTTON]
     return lines
 
 
@@ -129,10 +135,7 @@ def check_gallery(args, failures):
         if (hint > 0.5) != (not page):
             failures.append("gallery: frame %d shows the hint over %.0f%% of its band" % (number, 100 * hint))
     for number, shown in BANNER_FRAMES.items():
-        _, _, pixel = load_png(os.path.join(present, "frame-%04d.png" % number))
-        x0, x1, y0, y1 = BANNER_BAND
-        band = [pixel(x, y) for x in range(x0, x1, 4) for y in range(y0, y1, 4)]
-        banner = sum(near(p, BANNER_COLOUR, 4) for p in band) / len(band)
+        banner = banner_share(load_png(os.path.join(present, "frame-%04d.png" % number)))
         if (banner > 0.3) != shown:
             failures.append("gallery: frame %d shows the transition's banner over %.0f%% of its band" % (number, 100 * banner))
     for number, (rest, bobbed) in BADGE_FRAMES.items():
@@ -178,22 +181,45 @@ def is_panels(frame):
     return near(frame[2](MAP_CORNER[0], MAP_CORNER[1]), MAP_COLOUR, 4)
 
 
+def frame_names(present):
+    return sorted(n for n in os.listdir(present) if re.fullmatch(r"frame-\d+\.png", n))
+
+
 def panels_frames(present):
     """Every FRAME_STRIDE-th presented frame of the panels' scene (those showing
-    the map's colour in its corner), starting with the scene's first frame:
-    reading a frame takes long, and the finger stays longer than that at each place."""
-    names = sorted(n for n in os.listdir(present) if re.fullmatch(r"frame-\d+\.png", n))
+    the map's colour in its corner), starting with the scene's first frame, and
+    the number of the last one sampled: reading a frame takes long, and the
+    finger stays longer than that at each place."""
+    names = frame_names(present)
     load = lambda i: load_png(os.path.join(present, names[i]))  # noqa: E731
     sampled = [(i, load(i)) for i in range(0, len(names), FRAME_STRIDE)]
     panels = [(i, frame) for i, frame in sampled if is_panels(frame)]
     if not panels:
-        return []
-    first = panels[0][0]
+        return [], -1
+    first, last = panels[0][0], panels[-1][0]
     for i in range(max(0, first - FRAME_STRIDE + 1), first):
         frame = load(i)
         if is_panels(frame):
-            return [frame] + [frame for _, frame in panels]
-    return [frame for _, frame in panels]
+            return [frame] + [frame for _, frame in panels], last
+    return [frame for _, frame in panels], last
+
+
+def banner_share(frame):
+    _, _, pixel = frame
+    x0, x1, y0, y1 = BANNER_BAND
+    band = [pixel(x, y) for x in range(x0, x1, 4) for y in range(y0, y1, 4)]
+    return sum(near(p, BANNER_COLOUR, 4) for p in band) / len(band)
+
+
+def back_at_gallery(present, last_panels):
+    """Whether a frame after the panels' last one (sampled every other frame,
+    up to two seconds on) is the gallery's, its banner sweeping in."""
+    names = frame_names(present)
+    for i in range(last_panels + 1, min(len(names), last_panels + 60), 2):
+        frame = load_png(os.path.join(present, names[i]))
+        if not is_panels(frame) and banner_share(frame) > 0.3:
+            return True
+    return False
 
 
 def is_yellow(p):
@@ -244,7 +270,7 @@ def main():
     swipe = changes[:changes.index(3) + 1] if 3 in changes else changes
     if swipe != [0, 1, 2, 3]:
         failures.append("the chart's records changed %r, not from 0 to 3 in order" % changes)
-    shown = panels_frames(present)
+    shown, last_panels = panels_frames(present)
     first, second = MARKER_PLACES
     at_first = [i for i, frame in enumerate(shown) if marker_at(frame, first, LINE_Y)]
     at_second = [i for i, frame in enumerate(shown) if marker_at(frame, second, LINE_Y)]
@@ -254,6 +280,10 @@ def main():
     if not shown or white_pixels(shown[0]) >= LABEL_PIXELS or white_pixels(shown[-1]) < LABEL_PIXELS:
         failures.append("the temperature label is not in the last frame alone (white pixels %r)" %
                         [white_pixels(f) for f in (shown[:1] + shown[-1:])])
+    if not shown or not near(shown[-1][2](*BACK_BUTTON_EDGE), BUTTON_COLOUR, 4):
+        failures.append("the panels' last frame shows no back button at %r" % (BACK_BUTTON_EDGE,))
+    if not back_at_gallery(present, last_panels):
+        failures.append("after the back button's tap no frame shows the gallery again")
     print("\n".join(failures) if failures else "demos: ok")
 
 

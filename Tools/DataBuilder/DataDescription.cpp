@@ -197,19 +197,25 @@ std::string ReferencedEngineClass(const EngineClassLayout* layout, const Describ
 // reference to an object of the file whose class the field's type does not
 // take (a game object for a Transform field, a transform for a script's),
 // which reads as null as well; `find` gives the engine's classes (none: not
-// checked).
+// checked). References into the built-in resource file are checked against
+// `builtins`, its objects (none: not checked), as a mistyped built-in ID
+// (a material's shader 1 10781 for 10782) loses the object as silently.
 void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<UInt8>& bytes,
-                              EngineClassFinder find, std::vector<std::string>& warnings)
+                              EngineClassFinder find, const std::map<SInt64, int>* builtins,
+                              std::vector<std::string>& warnings)
 {
     SerializedFile* built = new SerializedFile();
     const bool opened = built->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
     std::map<SInt64, int> objects;  // local ID -> class ID
     size_t externals = 0;
+    SInt32 builtinFileID = 0;
     if (opened)
     {
         for (const SerializedObjectEntry& entry : built->GetObjects())
             objects[entry.localIdentifier] = entry.classID;
         externals = built->GetExternalReferences().size();
+        const auto& externalFiles = built->GetExternalReferences();
+        builtinFileID = builtins != nullptr ? BuiltinResourcesFileID({externalFiles.begin(), externalFiles.end()}) : 0;
     }
     built->Release();
     if (!opened)
@@ -234,19 +240,25 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
                 if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0)
                     warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
                                        described.name + "' does not have (it reads as null)");
+                const bool builtin = builtinFileID != 0 && fileID == builtinFileID;
+                const std::string named = (builtin ? "built-in resource " : "object ") + std::to_string(pathID);
+                if (builtin && builtins->count(pathID) == 0)
+                    warnings.push_back(line + "warning: " + what + named +
+                                       ", which the built-in resource file does not have (it reads as null)");
                 const std::string wanted = ReferencedScriptClass(object, *at);
-                const auto target = fileID == 0 ? objects.find(pathID) : objects.end();
+                const std::map<SInt64, int>& holder = builtin ? *builtins : objects;
+                const auto target = fileID == 0 || builtin ? holder.find(pathID) : holder.end();
                 const EngineClassLayout* targetClass =
-                    find != nullptr && target != objects.end() ? find(target->second) : nullptr;
+                    find != nullptr && target != holder.end() ? find(target->second) : nullptr;
                 if (!wanted.empty() && wanted != "Object" && targetClass != nullptr &&
                     std::find(targetClass->lineage.begin(), targetClass->lineage.end(), wanted) == targetClass->lineage.end())
-                    warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", of class " +
+                    warnings.push_back(line + "warning: " + what + named + ", of class " +
                                        targetClass->name + ", which a field of " + wanted + " in its script " +
                                        object.checkedScript + " does not take (it reads as null)");
                 if (!engineWanted.empty() && engineWanted != "Object" && targetClass != nullptr &&
                     std::find(targetClass->lineage.begin(), targetClass->lineage.end(), engineWanted) ==
                         targetClass->lineage.end())
-                    warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", of class " +
+                    warnings.push_back(line + "warning: " + what + named + ", of class " +
                                        targetClass->name + ", where it takes a " + engineWanted + " (it reads as null)");
                 if (fileID < 0 || static_cast<size_t>(fileID) > externals)
                     warnings.push_back(line + "warning: " + what + "file " + std::to_string(fileID) + ", but file '" +
@@ -255,6 +267,28 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
             }
         }
 }
+// The built-in resource file's objects, read once for a build when a
+// reference into it is first checked; none (nothing checked) without the
+// file in the context or when it cannot be read (the managers line says so
+// where it needs the file).
+class BuiltinObjectsOnce
+{
+public:
+    const std::map<SInt64, int>* Objects(const DataBuildContext& context)
+    {
+        if (!m_Read && !context.builtinResourcesFile.empty())
+        {
+            std::string ignored;
+            m_Readable = ReadBuiltinObjects(context.builtinResourcesFile, m_Objects, ignored);
+        }
+        m_Read = true;
+        return m_Readable ? &m_Objects : nullptr;
+    }
+
+private:
+    bool m_Read = false, m_Readable = false;
+    std::map<SInt64, int> m_Objects;  // local ID -> class ID
+};
 } // namespace
 
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error)
@@ -567,6 +601,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
     EngineScriptClasses engineClasses;
+    BuiltinObjectsOnce builtins;
     BuiltFiles built;
     for (size_t i = 0; i < description.files.size(); ++i)
     {
@@ -596,7 +631,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         if (!BuildDescribedFile(file, bytes, error, context, &resource))
             return false;
         if (context.warnings)
-            NoteUnresolvedReferences(file, bytes, context.findEngineClass, *context.warnings);
+            NoteUnresolvedReferences(file, bytes, context.findEngineClass, builtins.Objects(context), *context.warnings);
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())
             built.emplace_back(ResourceFileName(file.name), std::move(resource));

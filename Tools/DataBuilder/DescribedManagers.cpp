@@ -157,6 +157,15 @@ bool ReadBuiltinShaderNames(const std::string& path, std::vector<std::pair<SInt6
     return true;
 }
 
+bool ReadBuiltinObjects(const std::string& path, std::map<SInt64, int>& objects, std::string& error)
+{
+    BuiltinFileContents contents;
+    if (!ReadBuiltinFile(path, contents, error))
+        return false;
+    objects = std::map<SInt64, int>(contents.objects.begin(), contents.objects.end());
+    return true;
+}
+
 SInt32 BuiltinResourcesFileID(const std::vector<FileIdentifier>& externals)
 {
     const auto external = std::find_if(externals.begin(), externals.end(),

@@ -23,6 +23,7 @@
 // the place of the line's.
 #include "Tools/DataBuilder/StatementFamily.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ extern const char* const kBuiltinResourcesPath;
 // it); false with error when the file cannot be read.
 bool ReadBuiltinShaderNames(const std::string& path, std::vector<std::pair<SInt64, std::string>>& shaders,
                             std::string& error);
+
+// The local IDs of everything in the built-in resource file, with their
+// class IDs; false with error when the file cannot be read.
+bool ReadBuiltinObjects(const std::string& path, std::map<SInt64, int>& objects, std::string& error);
 
 // The file ID (1 for the first external reference) under which `externals`
 // name the built-in resource file; 0 when they do not.

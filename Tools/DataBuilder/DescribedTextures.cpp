@@ -205,8 +205,16 @@ bool ParseSpriteStatement(const Tokens& tokens, int line, DescribedFile& file, s
         }
         const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
         if (option == "pixels-per-unit")
-            ok = ok && ParseValue(value, sprite.pixelsPerUnit) && std::isfinite(sprite.pixelsPerUnit) &&
-                 sprite.pixelsPerUnit > 0;
+        {
+            ok = ok && ParseValue(value, sprite.pixelsPerUnit);
+            if (ok && !(std::isfinite(sprite.pixelsPerUnit) && sprite.pixelsPerUnit > 0))
+            {
+                // A number that is no scale: say which, rather than the line's whole usage.
+                error = "sprite pixels-per-unit must be a number > 0, not " + value +
+                        " (the texels that make one unit of the world)";
+                return false;
+            }
+        }
         else if (option == "packing")
         {
             ok = ok && (value == "tight" || value == "rectangle");

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/EngineClasses/EngineClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +288,49 @@ TEST(DescribedManagers, ABuiltinResourceFileThatCannotBeReadIsTheLinesError)
     EXPECT_TRUE(BuildMainData("object 9 1001 Probe\nend\nmanagers 1\n", context, error).empty());
     EXPECT_EQ(error, "line 4: managers: the built-in resource file '" + context.builtinResourcesFile +
                          "' cannot be read (the managers line's ScriptMapper and ResourceManager list what it holds)");
+}
+
+// A mistyped built-in ID (a mesh filter's cube 10203 for 10202) reads as null
+// in the player as silently as a missing object of the file: the builder
+// names a reference into the built-in resource file to an object it lacks,
+// or to one of a class the field does not take, as a warning of its line.
+// Without the built-in file at hand nothing is checked.
+TEST(DescribedManagers, ReferencesIntoTheBuiltinResourcesAreChecked)
+{
+    ResourcesFolder folder;
+    const struct Case
+    {
+        SInt64 mesh;            // the mesh filter's built-in ID
+        bool withResources;     // the built-in resource file in the context
+        std::string warning;
+    } cases[] = {
+        {10202, true, ""},
+        {10203, true,
+         "line 4: warning: object 7 (MeshFilter): field 'm_Mesh' refers to built-in resource 10203, which the "
+         "built-in resource file does not have (it reads as null)"},
+        {10100, true,
+         "line 4: warning: object 7 (MeshFilter): field 'm_Mesh' refers to built-in resource 10100, of class Material, where it "
+         "takes a Mesh (it reads as null)"},
+        {10203, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        DataBuildContext context = folder.Context();
+        if (!c.withResources)
+            context.builtinResourcesFile.clear();
+        context.findEngineClass = FindEngineClassLayout;
+        std::vector<std::string> warnings;
+        context.warnings = &warnings;
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription("file mainData\nexternal \"library/kyvex default resources\"\n"
+                                         "object 7 33 MeshFilter\n  PPtr<Mesh> m_Mesh 1 " + std::to_string(c.mesh) +
+                                             "\nend\n",
+                                         description, error))
+            << error;
+        DescriptionTestFolder out("builtin-references");
+        EXPECT_TRUE(BuildDataFolder(description, out.path.string(), error, context)) << error;
+        EXPECT_EQ(warnings.empty() ? "" : warnings[0], c.warning) << c.mesh;
+        EXPECT_LE(warnings.size(), 1u) << c.mesh;
+    }
 }

@@ -7,6 +7,7 @@
 #include "Kits/Sound/System.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
 
 namespace
@@ -68,6 +69,31 @@ TEST_F(AudioSchedulingTest, StartTimesAreOnTheAudioClock)
     AdvanceTo(2 * kTestRate);
     EXPECT_EQ(FirstNonZero(Output(0)), uint64_t(kTestRate));
     EXPECT_EQ(FirstNonZero(Output(1)), uint64_t(kTestRate + 5 * kScheduleBlock));
+}
+
+// On the clock tied to game time the sound is mixed a whole block at a time
+// and a frame falls anywhere inside one. A start is not moved to a block's
+// edge: a start time is its own sample, and a delay counts from the DSP
+// clock as the frame's update reads it (the start of the block holding the
+// frame), landing inside a block too.
+TEST_F(AudioSchedulingTest, ScheduledStartsLandInsideTheBlock)
+{
+    static double hostTime = 0.0;
+    hostTime = 0.0;
+    TimeManager::SetHostClock([] { return hostTime; });
+    TimeManager& time = InstallTimeManager(false);
+    hostTime = 0.1052;   // sample 5049.6, inside the block from 4800
+    time.Update();
+    AudioSource& delayed = Speaker(-1.0f);
+    AudioSource& atTime = Speaker(1.0f);
+    delayed.Play(-0.25);
+    atTime.Play(0.5103);
+    manager->Update();
+    EXPECT_EQ(manager->GetDSPClock(), 5u * kScheduleBlock);
+    AdvanceTo(kTestRate);
+    TimeManager::SetHostClock(nullptr);
+    EXPECT_EQ(FirstNonZero(Output(0)), uint64_t(5 * kScheduleBlock + kTestRate / 4));
+    EXPECT_EQ(FirstNonZero(Output(1)), uint64_t(0.5103 * kTestRate));
 }
 
 // The manager's pause moves a scheduled start by the paused time; the

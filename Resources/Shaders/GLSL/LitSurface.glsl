@@ -25,6 +25,9 @@ uniform lowp sampler2D _EmissionMap;
 #ifdef STANDARD
 uniform mediump samplerCube kyvex_SpecCube0;
 uniform mediump vec4 kyvex_SpecCube0_HDR;
+uniform highp vec4 kyvex_SpecCube0_BoxMin;        // world box, w: the probe's share against the second cube
+uniform highp vec4 kyvex_SpecCube0_BoxMax;        // world box
+uniform highp vec4 kyvex_SpecCube0_ProbePosition; // world position, w > 0: box projected
 uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 #else
 uniform mediump vec4 _SpecColor;
@@ -188,7 +191,29 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
 // is no sky or custom reflection), so the reflection adds nothing and its
 // cube read, the costliest work of the pass on a software rasteriser, is
 // left out; the light is the same to the bit.
-mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
+#if defined(STANDARD) && !defined(_BLACK_REFLECTIONS)
+// The direction to read a probe's cube in for a ray leaving position along
+// reflected. A box-projected probe pictures a room the size of its box seen
+// from the probe, so the ray is followed to the box's wall and the cube read
+// towards that point from the probe: a mirror floor shows each wall where it
+// stands. Other probes picture far surroundings, read along the ray itself.
+highp vec3 ProbeDirection(highp vec3 reflected, highp vec3 position,
+                          highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax)
+{
+    if (probePosition.w <= 0.0)
+        return reflected;
+    highp vec3 direction = normalize(reflected);
+    // Never divide by zero: a ray along a wall meets the walls across it.
+    highp vec3 away = (step(0.0, direction) * 2.0 - 1.0) * max(abs(direction), vec3(1e-5));
+    highp vec3 ahead = max((boxMax.xyz - position) / away, (boxMin.xyz - position) / away);
+    highp float distance = max(min(min(ahead.x, ahead.y), ahead.z), 0.0);
+    return position + direction * distance - probePosition.xyz;
+}
+#endif
+
+// position: the fragment's world position (where box-projected reflections
+// start from).
+mediump vec3 IndirectLight(Surface surface, highp vec3 position, mediump vec3 view, mediump vec3 irradiance)
 {
 #ifdef STANDARD
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
@@ -196,7 +221,8 @@ mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irra
     return diffuse * surface.occlusion;
 #else
     mediump float roughness = Roughness(surface);
-    mediump vec3 reflected = reflect(-view, surface.normal);
+    highp vec3 reflected = ProbeDirection(reflect(-view, surface.normal), position, kyvex_SpecCube0_ProbePosition,
+                                          kyvex_SpecCube0_BoxMin, kyvex_SpecCube0_BoxMax);
     mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
     mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
     mediump vec3 specularColor = SpecularColor(surface);

@@ -28,6 +28,13 @@ uniform mediump vec4 kyvex_SpecCube0_HDR;
 uniform highp vec4 kyvex_SpecCube0_BoxMin;        // world box, w: the probe's share against the second cube
 uniform highp vec4 kyvex_SpecCube0_BoxMax;        // world box
 uniform highp vec4 kyvex_SpecCube0_ProbePosition; // world position, w > 0: box projected
+// The second cube the renderer blends towards (a neighbouring probe or the
+// default reflection), read while kyvex_SpecCube0_BoxMin.w is below 1.
+uniform mediump samplerCube kyvex_SpecCube1;
+uniform mediump vec4 kyvex_SpecCube1_HDR;
+uniform highp vec4 kyvex_SpecCube1_BoxMin;
+uniform highp vec4 kyvex_SpecCube1_BoxMax;
+uniform highp vec4 kyvex_SpecCube1_ProbePosition;
 uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 #else
 uniform mediump vec4 _SpecColor;
@@ -221,10 +228,21 @@ mediump vec3 IndirectLight(Surface surface, highp vec3 position, mediump vec3 vi
     return diffuse * surface.occlusion;
 #else
     mediump float roughness = Roughness(surface);
-    highp vec3 reflected = ProbeDirection(reflect(-view, surface.normal), position, kyvex_SpecCube0_ProbePosition,
+    highp vec3 ray = reflect(-view, surface.normal);
+    highp vec3 reflected = ProbeDirection(ray, position, kyvex_SpecCube0_ProbePosition,
                                           kyvex_SpecCube0_BoxMin, kyvex_SpecCube0_BoxMax);
     mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
     mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
+    // A renderer between two probes takes both, by its share in each, so it
+    // does not jump from one room's picture to the next as it moves.
+    mediump float share = kyvex_SpecCube0_BoxMin.w;
+    if (share < 0.99999)
+    {
+        highp vec3 second = ProbeDirection(ray, position, kyvex_SpecCube1_ProbePosition,
+                                           kyvex_SpecCube1_BoxMin, kyvex_SpecCube1_BoxMax);
+        mediump vec4 other = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube1, second, roughness * 6.0);
+        environment = mix(KX_DECODE_HDR(other, kyvex_SpecCube1_HDR), environment, share);
+    }
     mediump vec3 specularColor = SpecularColor(surface);
     mediump float grazing = clamp(surface.smoothness + 1.0 - OneMinusReflectivity(surface.metallic), 0.0, 1.0);
     mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);

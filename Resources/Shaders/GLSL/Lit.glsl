@@ -94,7 +94,7 @@ void main()
 #else
     mediump vec3 indirect = v_ambient;
 #endif
-    color += IndirectLight(surface, view, indirect) + surface.emission;
+    color += IndirectLight(surface, v_worldPosition, view, indirect) + surface.emission;
 #endif
 #if defined(SPLAT) && defined(STANDARD)
     // The light of the pass's averaged layers, in their share (LitSurface.glsl).

@@ -25,6 +25,16 @@ uniform lowp sampler2D _EmissionMap;
 #ifdef STANDARD
 uniform mediump samplerCube kyvex_SpecCube0;
 uniform mediump vec4 kyvex_SpecCube0_HDR;
+uniform highp vec4 kyvex_SpecCube0_BoxMin;        // world box, w: the probe's share against the second cube
+uniform highp vec4 kyvex_SpecCube0_BoxMax;        // world box
+uniform highp vec4 kyvex_SpecCube0_ProbePosition; // world position, w > 0: box projected
+// The second cube the renderer blends towards (a neighbouring probe or the
+// default reflection), read while kyvex_SpecCube0_BoxMin.w is below 1.
+uniform mediump samplerCube kyvex_SpecCube1;
+uniform mediump vec4 kyvex_SpecCube1_HDR;
+uniform highp vec4 kyvex_SpecCube1_BoxMin;
+uniform highp vec4 kyvex_SpecCube1_BoxMax;
+uniform highp vec4 kyvex_SpecCube1_ProbePosition;
 uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 #else
 uniform mediump vec4 _SpecColor;
@@ -188,7 +198,29 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
 // is no sky or custom reflection), so the reflection adds nothing and its
 // cube read, the costliest work of the pass on a software rasteriser, is
 // left out; the light is the same to the bit.
-mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
+#if defined(STANDARD) && !defined(_BLACK_REFLECTIONS)
+// The direction to read a probe's cube in for a ray leaving position along
+// reflected. A box-projected probe pictures a room the size of its box seen
+// from the probe, so the ray is followed to the box's wall and the cube read
+// towards that point from the probe: a mirror floor shows each wall where it
+// stands. Other probes picture far surroundings, read along the ray itself.
+highp vec3 ProbeDirection(highp vec3 reflected, highp vec3 position,
+                          highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax)
+{
+    if (probePosition.w <= 0.0)
+        return reflected;
+    highp vec3 direction = normalize(reflected);
+    // Never divide by zero: a ray along a wall meets the walls across it.
+    highp vec3 away = (step(0.0, direction) * 2.0 - 1.0) * max(abs(direction), vec3(1e-5));
+    highp vec3 ahead = max((boxMax.xyz - position) / away, (boxMin.xyz - position) / away);
+    highp float distance = max(min(min(ahead.x, ahead.y), ahead.z), 0.0);
+    return position + direction * distance - probePosition.xyz;
+}
+#endif
+
+// position: the fragment's world position (where box-projected reflections
+// start from).
+mediump vec3 IndirectLight(Surface surface, highp vec3 position, mediump vec3 view, mediump vec3 irradiance)
 {
 #ifdef STANDARD
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
@@ -196,9 +228,21 @@ mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irra
     return diffuse * surface.occlusion;
 #else
     mediump float roughness = Roughness(surface);
-    mediump vec3 reflected = reflect(-view, surface.normal);
+    highp vec3 ray = reflect(-view, surface.normal);
+    highp vec3 reflected = ProbeDirection(ray, position, kyvex_SpecCube0_ProbePosition,
+                                          kyvex_SpecCube0_BoxMin, kyvex_SpecCube0_BoxMax);
     mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
     mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
+    // A renderer between two probes takes both, by its share in each, so it
+    // does not jump from one room's picture to the next as it moves.
+    mediump float share = kyvex_SpecCube0_BoxMin.w;
+    if (share < 0.99999)
+    {
+        highp vec3 second = ProbeDirection(ray, position, kyvex_SpecCube1_ProbePosition,
+                                           kyvex_SpecCube1_BoxMin, kyvex_SpecCube1_BoxMax);
+        mediump vec4 other = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube1, second, roughness * 6.0);
+        environment = mix(KX_DECODE_HDR(other, kyvex_SpecCube1_HDR), environment, share);
+    }
     mediump vec3 specularColor = SpecularColor(surface);
     mediump float grazing = clamp(surface.smoothness + 1.0 - OneMinusReflectivity(surface.metallic), 0.0, 1.0);
     mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);

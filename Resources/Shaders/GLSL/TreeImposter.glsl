@@ -68,7 +68,7 @@ void main()
                          TreeLight(surface, view, _TerrainTreeLightDirections1, _TerrainTreeLightColors1) +
                          TreeLight(surface, view, _TerrainTreeLightDirections2, _TerrainTreeLightColors2) +
                          TreeLight(surface, view, _TerrainTreeLightDirections3, _TerrainTreeLightColors3) +
-                         IndirectLight(surface, view, TrilightAmbient(surface.normal));
+                         IndirectLight(surface, vec3(0.0), view, TrilightAmbient(surface.normal));
     kx_FragColor = vec4(color, _Cutoff > 0.0 ? clamp(surface.alpha * _HalfOverCutoff, 0.0, 1.0) : 1.0);
 }
 #endif

@@ -93,7 +93,8 @@ void BatchRenderer::SetBuiltinVector(int builtinIndex, const float value[4])
     Flush();
     BuiltinVector& stored = m_Builtins.Vector(builtinIndex);
     stored = {value[0], value[1], value[2], value[3]};
-    m_Properties.AddVector(builtinIndex | kBuiltinVectorPropertyBit, value);
+    // The latest value of the name between two draws is the one they take.
+    m_Properties.SetVector(builtinIndex | kBuiltinVectorPropertyBit, value);
 }
 
 void SetupLODFade(GfxDevice& device, ShaderKeywordSet& keywords, float fade)

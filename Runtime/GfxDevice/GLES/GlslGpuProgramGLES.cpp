@@ -552,13 +552,14 @@ void GlslGpuProgramGLES::ApplyPropertyBlock(const GpuProgramParameters& params, 
   for (size_t e = 0; e < block.GetEntryCount(); ++e)
   {
     const ShaderPropertyBlock::Entry& entry = block.GetEntry(e);
-    // Built-in entries reach programs through the device's built-in values;
-    // a name given twice counts once, as every lookup of a block finds its first.
-    const bool builtin = (entry.nameID & kBuiltinTexturePropertyBits) != 0;
+    // A name given twice counts once, as every lookup of a block finds its
+    // first. Built-in entries (a renderer's probes, light-probe light and
+    // lightmap place between draws of one pass) go to the program as any
+    // other: the pass sent the built-in values of the renderer drawn first.
     bool repeated = false;
     for (size_t earlier = 0; earlier < e && !repeated; ++earlier)
       repeated = block.GetEntry(earlier).nameID == entry.nameID;
-    if (builtin || repeated)
+    if (repeated)
       continue;
     const float* values = block.GetValues(entry);
     if (entry.textureDimension != 0)

@@ -299,6 +299,22 @@ cliptest::MotionSource StateMotion(const DescribedState& state, std::vector<SInt
     }
     return motion;
 }
+// A humanoid clip (one that keys a goal, muscle, finger or translation
+// channel) that does not key the body's height (RootT.y) holds it where the
+// avatar's reference pose has it: RootT is in units of the avatar's body
+// height, so a height of 1 stands the body on the ground, each avatar at its
+// own height. Without it the body's centre would sit at the Animator's
+// origin, the legs below the ground.
+bool HoldsBodyHeight(const DescribedClip& described)
+{
+    const auto keys = [&](auto test) {
+        return std::any_of(described.curves.begin(), described.curves.end(), [&](const DescribedClipCurve& curve) {
+            return curve.kind == DescribedClipCurve::kMuscle && test(curve.attribute);
+        });
+    };
+    return keys([](int a) { return a >= torvane::kBindingGoalFirst; }) &&
+           !keys([](int a) { return a == torvane::kBindingRootT + 1; });
+}
 } // namespace animationassetwriter
 
 using namespace animationassetwriter;
@@ -320,6 +336,7 @@ void SampleDescribedCurve(const DescribedClipCurve& curve, float time, float val
     for (int i = 0; i < 3; ++i)
         values[i] = a.values[i] + (b.values[i] - a.values[i]) * f;
 }
+
 
 bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string& error)
 {
@@ -349,6 +366,8 @@ bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& wr
         }
     if (described.rootMotion)
         AddMotionCurves(described, source, *clip);
+    if (HoldsBodyHeight(described))
+        AddAnimatorCurve(torvane::kBindingRootT + 1, {{0.0f, 1.0f}}, source, *clip);
     for (const DescribedClipEvent& event : described.events)
         clip->m_Events.push_back(ClipEvent(event));
     source.stopTime = described.length;

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Runtime/HumanNames.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/Motion.h"
@@ -379,13 +380,38 @@ bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& wr
 
 bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer, std::string& error)
 {
-    for (const auto& [bone, node] : described.humanBones)
+    const auto boneName = [](int bone) {
+        return std::to_string(bone) + " (" + torvane::human::kHumanBoneNames[bone] + ")";
+    };
+    for (size_t i = 0; i < described.humanBones.size(); ++i)
+    {
+        const auto& [bone, node] = described.humanBones[i];
         if (size_t(bone) >= torvane::kHumanBoneCount)
         {
             error = "human bone " + std::to_string(bone) + " is not one of 0.." +
                     std::to_string(torvane::kHumanBoneCount - 1);
             return false;
         }
+        // One node a bone and one bone a node: the pose has one place for each.
+        for (size_t j = 0; j < i; ++j)
+        {
+            const auto& [earlierBone, earlierNode] = described.humanBones[j];
+            if (earlierBone != bone && earlierNode != node)
+                continue;
+            error = earlierBone == bone
+                        ? "human bone " + boneName(bone) + " is mapped twice, to '" + earlierNode + "' and '" + node + "'"
+                        : "node '" + node + "' is mapped to two human bones, " + boneName(earlierBone) + " and " +
+                              boneName(bone);
+            return false;
+        }
+    }
+    const bool hasHips = std::any_of(described.humanBones.begin(), described.humanBones.end(),
+                                     [](const auto& mapped) { return mapped.first == 0; });
+    if (!described.humanBones.empty() && !hasHips)
+    {
+        error = "a humanoid needs its hips: map bone 0 (Hips) to the node its legs and spine hang from";
+        return false;
+    }
     ObjectPtr<Avatar> avatar = MakeAsset<Avatar, NamedObject>(described.name);
     cliptest::RigSource rig;
     for (const DescribedRigNode& node : described.nodes)

@@ -18,7 +18,9 @@ x,y,z ... HeadUp x,y,z"), every frame:
   its head, nodded by the additive layer's -0.5, has its top turned 45
   degrees to the front;
 - Strider, facing +x with root motion, walks along +x at 0.5 to 0.56 a
-  second (half its body's height), keeping its z.
+  second (half its body's height), keeping its z; Runner, whose blend tree
+  covers as much ground in 0.75 s as the Strider's walk in 1 s, at 4/3 of
+  its pace (within 0.02).
 Walker's and Tall's OnStep events come in the same frames, 0.5 s into each
 walk cycle. In the middle and last presented frames (orthographic camera
 at (6, 1, 0) looking along -x, 120 pixels a unit, +z to the right) each
@@ -39,7 +41,7 @@ from LitSceneFrameCheck import png_rows  # noqa: E402
 WALK_START = 0.9867   # Idle's exit time (1 s) less the Animator's 0.02 s lead
 FADE_END = WALK_START + 0.25
 SWING = 0.15          # the Walk clip's upper-leg muscle at its keys
-HIPS = {"Walker": 1.0, "Tall": 1.3, "Waver": 1.0, "Strider": 1.0}
+HIPS = {"Walker": 1.0, "Tall": 1.3, "Waver": 1.0, "Strider": 1.0, "Runner": 1.0}
 LEG = {"Walker": 0.87, "Tall": 0.87 * 1.3}
 ARM = 0.52
 PIXELS_PER_UNIT = 120.0
@@ -101,14 +103,21 @@ def check_pose(name, t, b, failures):
             failures.append(f"{where}: the head's top points {up}, not 45 degrees to the front")
 
 
-def check_strider(frames, failures):
-    track = [(t, b["root"]) for name, _, t, b in frames if name == "Strider"]
+def pace(frames, name, failures):
+    track = [(t, b["root"]) for n, _, t, b in frames if n == name]
     (t0, start), (t1, end) = track[len(track) // 4], track[-1]
-    speed = (end[0] - start[0]) / (t1 - t0)
-    if not 0.5 <= speed <= 0.56:
-        failures.append(f"Strider: walks {speed:.4f} a second along x, not half its height")
     if any(abs(p[2] - 1.0) > 1e-3 or abs(p[1]) > 1e-3 for _, p in track):
-        failures.append("Strider: its root left its line")
+        failures.append(f"{name}: its root left its line")
+    return (end[0] - start[0]) / (t1 - t0)
+
+
+def check_root_motion(frames, failures):
+    strider = pace(frames, "Strider", failures)
+    if not 0.5 <= strider <= 0.56:
+        failures.append(f"Strider: walks {strider:.4f} a second along x, not half its height")
+    runner = pace(frames, "Runner", failures)
+    if abs(runner / strider - 4.0 / 3.0) > 0.02:
+        failures.append(f"Runner: {runner:.4f} a second, {runner / strider:.4f} times the Strider's, not 4/3")
 
 
 def check_steps(steps, failures):
@@ -177,7 +186,7 @@ def main():
     for name, _, t, bones in frames:
         check_pose(name, t, bones, failures)
     if not failures:
-        check_strider(frames, failures)
+        check_root_motion(frames, failures)
         check_steps(steps, failures)
         check_frames(sys.argv[2], frames, failures)
         check_same_frames(sys.argv[2], sys.argv[3], failures)

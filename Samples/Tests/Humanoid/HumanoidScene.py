@@ -1,7 +1,7 @@
 """Writes the description of the humanoid scene (Samples/Tests/Humanoid):
 python3 HumanoidScene.py <scripts folder> <description to write>.
 
-Four block figures stand in a row on a grey floor, seen from their right
+Five block figures stand in a row on a grey floor, seen from their right
 side by an orthographic camera at (6, 1, 0) looking along -x (half-height
 2, so 120 pixels a unit on the 320 x 480 screen, +z to the right). Each is
 a humanoid rig of 21 human bones in a T-pose (facing +z, its left at -x),
@@ -19,7 +19,11 @@ muscles alone (the builder stands the body at its avatar's height):
   raises the right arm to 0.6, and an additive layer that nods the head
   down by 0.5;
 - "Strider" (z 1), turned to face the camera (+x), applies root motion: its
-  walk moves the body forward by 0.5 of its height a second.
+  walk moves the body forward by 0.5 of its height a second;
+- "Runner", the same 1.5 behind it, blends that walk (1 s) half and half
+  with a run of 0.5 s that moves the body as far in its half second: the
+  blend lasts 0.75 s and moves the body 0.5 of its height in that time,
+  4/3 of the Strider's pace.
 
 BoneProbe logs every figure's bones each frame; StepListener logs OnStep.
 HumanoidCheck.py checks the log and the presented frames."""
@@ -59,7 +63,10 @@ FIGURES = [
     ("Tall", -0.33, (1.3, 0.85), 101, 120, False, False),
     ("Waver", 0.33, (1.0, 1.0), 102, 121, False, False),
     ("Strider", 1.0, (1.0, 1.0), 103, 122, True, True),
+    ("Runner", 1.0, (1.0, 1.0), 104, 123, True, True),
 ]
+# Where a figure's root stands in x (the Runner starts behind the Strider).
+START_X = {"Runner": -1.5}
 
 # Muscles by their Animator attribute index.
 LEFT_UPPER_LEG_FRONT_BACK = 60
@@ -80,7 +87,10 @@ clip 114 Stride length 1 loop on {LEGS_SWING} {ARMS_DOWN} muscle {ROOT_T_Z} 0,0 
 controller 120 Steps state Idle 110 state Walk 111 transition Idle Walk duration 0.25 exit-time 1
 controller 121 Greeting state Idle 110 layer Wave weight 0.5 state Wave 112 \\
   layer Nod blending additive state Nod 113
+clip 115 Run length 0.5 loop on muscle {LEFT_UPPER_LEG_FRONT_BACK} 0,0.3 0.25,-0.3 0.5,0.3 \
+  muscle {RIGHT_UPPER_LEG_FRONT_BACK} 0,-0.3 0.25,0.3 0.5,-0.3 {ARMS_DOWN} muscle {ROOT_T_Z} 0,0 0.5,0.5
 controller 122 Striding state Stride 114
+controller 123 Running parameter Speed float 1.5 state Move blend Speed child 114 1 child 115 2
 """
 
 HEADER = """# Written by HumanoidScene.py: see there.
@@ -229,7 +239,7 @@ def figure(writer, materials, name, z, proportions, avatar, controller, root_mot
             children[bone[2]].append(ids[bone[0]][1])
     writer.game_object(owner, name, [(4, transform), (95, animator), (114, probe), (114, listener)])
     turn = (0, 0.70710677, 0, 0.70710677) if facing_camera else (0, 0, 0, 1)
-    writer.transform(transform, owner, (0, 0, z), 0, [ids["Hips"][1]], rotation=turn)
+    writer.transform(transform, owner, (START_X.get(name, 0), 0, z), 0, [ids["Hips"][1]], rotation=turn)
     writer.add(f"object {animator} 95 Animator version 3\n  PPtr<GameObject> m_GameObject 0 {owner} flags 0x10041\n"
                f"  UInt8 m_Enabled 1 flags 0x101\n  PPtr<Avatar> m_Avatar 0 {avatar}\n"
                f"  PPtr<RuntimeAnimatorController> m_Controller 0 {controller}\n"

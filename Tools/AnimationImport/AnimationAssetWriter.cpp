@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Runtime/HumanNames.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/Motion.h"
@@ -299,6 +300,22 @@ cliptest::MotionSource StateMotion(const DescribedState& state, std::vector<SInt
     }
     return motion;
 }
+// A humanoid clip (one that keys a goal, muscle, finger or translation
+// channel) that does not key the body's height (RootT.y) holds it where the
+// avatar's reference pose has it: RootT is in units of the avatar's body
+// height, so a height of 1 stands the body on the ground, each avatar at its
+// own height. Without it the body's centre would sit at the Animator's
+// origin, the legs below the ground.
+bool HoldsBodyHeight(const DescribedClip& described)
+{
+    const auto keys = [&](auto test) {
+        return std::any_of(described.curves.begin(), described.curves.end(), [&](const DescribedClipCurve& curve) {
+            return curve.kind == DescribedClipCurve::kMuscle && test(curve.attribute);
+        });
+    };
+    return keys([](int a) { return a >= torvane::kBindingGoalFirst; }) &&
+           !keys([](int a) { return a == torvane::kBindingRootT + 1; });
+}
 } // namespace animationassetwriter
 
 using namespace animationassetwriter;
@@ -320,6 +337,7 @@ void SampleDescribedCurve(const DescribedClipCurve& curve, float time, float val
     for (int i = 0; i < 3; ++i)
         values[i] = a.values[i] + (b.values[i] - a.values[i]) * f;
 }
+
 
 bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string& error)
 {
@@ -349,6 +367,8 @@ bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& wr
         }
     if (described.rootMotion)
         AddMotionCurves(described, source, *clip);
+    if (HoldsBodyHeight(described))
+        AddAnimatorCurve(torvane::kBindingRootT + 1, {{0.0f, 1.0f}}, source, *clip);
     for (const DescribedClipEvent& event : described.events)
         clip->m_Events.push_back(ClipEvent(event));
     source.stopTime = described.length;
@@ -360,13 +380,38 @@ bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& wr
 
 bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer, std::string& error)
 {
-    for (const auto& [bone, node] : described.humanBones)
+    const auto boneName = [](int bone) {
+        return std::to_string(bone) + " (" + torvane::human::kHumanBoneNames[bone] + ")";
+    };
+    for (size_t i = 0; i < described.humanBones.size(); ++i)
+    {
+        const auto& [bone, node] = described.humanBones[i];
         if (size_t(bone) >= torvane::kHumanBoneCount)
         {
             error = "human bone " + std::to_string(bone) + " is not one of 0.." +
                     std::to_string(torvane::kHumanBoneCount - 1);
             return false;
         }
+        // One node a bone and one bone a node: the pose has one place for each.
+        for (size_t j = 0; j < i; ++j)
+        {
+            const auto& [earlierBone, earlierNode] = described.humanBones[j];
+            if (earlierBone != bone && earlierNode != node)
+                continue;
+            error = earlierBone == bone
+                        ? "human bone " + boneName(bone) + " is mapped twice, to '" + earlierNode + "' and '" + node + "'"
+                        : "node '" + node + "' is mapped to two human bones, " + boneName(earlierBone) + " and " +
+                              boneName(bone);
+            return false;
+        }
+    }
+    const bool hasHips = std::any_of(described.humanBones.begin(), described.humanBones.end(),
+                                     [](const auto& mapped) { return mapped.first == 0; });
+    if (!described.humanBones.empty() && !hasHips)
+    {
+        error = "a humanoid needs its hips: map bone 0 (Hips) to the node its legs and spine hang from";
+        return false;
+    }
     ObjectPtr<Avatar> avatar = MakeAsset<Avatar, NamedObject>(described.name);
     cliptest::RigSource rig;
     for (const DescribedRigNode& node : described.nodes)

@@ -258,7 +258,13 @@ bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar&
         else if (option == "bone" && i + 2 < arguments.size())
         {
             SInt64 bone = 0;
-            ok = ParseValue(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF && known(arguments[i + 2]);
+            ok = ParseValue(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF;
+            if (ok && !known(arguments[i + 2]))
+            {
+                error = "avatar bone " + arguments[i + 1] + " names '" + arguments[i + 2] +
+                        "', which is no node of the avatar (give its node line before the bone)";
+                return false;
+            }
             avatar.humanBones.push_back({int(bone), arguments[i + 2]});
             i += 3;
         }

@@ -7,7 +7,9 @@
 #include "Runtime/Animation/Runtime/AvatarEvaluation.h"
 #include "Runtime/Animation/Runtime/ClipRootMotion.h"
 #include "Runtime/Animation/Runtime/ClipSampling.h"
+#include "Runtime/Animation/Runtime/GenericBindings.h"
 #include "Runtime/Animation/Runtime/HumanClipMotion.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/ValueBlend.h"
 
 using namespace torvane;
@@ -300,7 +302,7 @@ void AnimationClipPlayable::SampleCurvesAt(const SamplePoint& point, float* valu
 }
 
 void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
-                                          PlayableEvalOutput& output)
+                                          bool additive, PlayableEvalOutput& output)
 {
     const bool human = constant.humanoid && output.humanPose != nullptr;
     // The constant first: without motion the output record is not read.
@@ -317,10 +319,32 @@ void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& con
     {
         SampleHumanMotionAtPrevious(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
         EvaluateHumanClipMotion(*m_ClipConstant, clipInput, sampled, *output.motion, *output.humanPose, *m_ClipMemory);
+        if (additive)
+            MakeHumanPoseAdditive(sampled, *output.humanPose, *output.motion);
+        // The second pose is what the layers blend into the base pose that
+        // places the body (the IK base): it is the clip's pose as well.
+        if (output.secondHumanPose != nullptr)
+            CopyHumanPose(*output.secondHumanPose, *output.humanPose, false);
     }
     else
         ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
     output.motion->verticalBakeWeight = GravityWeight(constant, sampled, human);
+}
+
+void AnimationClipPlayable::MakeHumanPoseAdditive(const float* sampled, HumanPose& pose,
+                                                  PlayableMotionOutput& motion) const
+{
+    // Laid over a base pose, the body moves by what the clip moves it from
+    // its first frame: a clip that holds the body still adds no move, where
+    // its whole body transform would lift the base off the ground.
+    HumanPose start, current;
+    HumanPoseFromDeltaStarts(*m_ClipConstant, start);
+    HumanPoseFromValues(*m_ClipConstant, sampled, current);
+    pose.m_RootX = math::XformInvMul(start.m_RootX, current.m_RootX);
+    pose.m_RootX.s = math::float4{1.0f, 1.0f, 1.0f, 1.0f};
+    for (size_t goal = 0; goal < pose.m_GoalArray.size(); ++goal)
+        pose.m_GoalArray[goal].m_X = math::xform();
+    InitPlayableMotionOutput(motion);
 }
 
 float AnimationClipPlayable::GravityWeight(const AnimationEvaluationConstant& constant, const float* sampled,
@@ -355,7 +379,7 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& 
     const bool fromConstant = m_Parameters.writeDefaultValues || input.defaultValues == nullptr;
     WriteClipSampledValues(*m_ClipBindings, sampled, curveCount, fromConstant ? constant.defaultValues : input.defaultValues,
                            m_Parameters.writeDefaultValues, output);
-    ComputeMotion(constant, sampled, output);
+    ComputeMotion(constant, sampled, input.additive, output);
     DestroyClipSampleBuffer(buffer, temporary);
     ApplyStartAndStopValues(constant, input, output);
 }

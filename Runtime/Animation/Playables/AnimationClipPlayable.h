@@ -116,9 +116,13 @@ public:
     };
     const EverySlotSampled& GetEverySlotSampled() const { return m_EverySlotSampled; }
     // The root motion (or the human motion and pose) of the current time
-    // into the output, from the curves SampleCurves gave; bound only.
-    void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
+    // into the output, from the curves SampleCurves gave; bound only. For an
+    // additive layer a humanoid's body transform is its change since the
+    // clip's start, and the pose carries no goals and no motion.
+    void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled, bool additive,
                        torvane::PlayableEvalOutput& output);
+    void MakeHumanPoseAdditive(const float* sampled, torvane::HumanPose& pose,
+                               torvane::PlayableMotionOutput& motion) const;
     // The share of the vertical motion that the motion leaves to gravity:
     // the clip's curve of the bound gravity weight when it has one; else,
     // for a humanoid or an avatar's root-motion node, 1 when the clip bakes

@@ -78,7 +78,7 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
     {
         NormalizePlayableMotionOutput(*output.motion, constant.rootMotion, constant.humanoid,
                                       mixerplayable::kFullHumanMask, weightSum);
-        output.motion->deltaTime = motionTime.Mean();
+        motionTime.ApplyTo(*output.motion);
     }
     DestroyValueArrayWeights(weights, m_Allocator);
     DestroyPlayableEvalOutput(temporary, m_Allocator);

@@ -386,7 +386,7 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
     AnimationClipPlayable& clip = *slot.flatClip;
     WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
                            deferred.writeDefaultValues, target);
-    clip.ComputeMotion(constant, samples, target);
+    clip.ComputeMotion(constant, samples, LayerInput(layer, input).additive, target);
     clip.ApplyStartAndStopValues(constant, LayerInput(layer, input), target);
     if (info.valueMask)
         AndValueArrayMask(*target.mask, *info.valueMask);
@@ -464,7 +464,7 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
         if (layerOutput.motion)
             InitPlayableMotionOutput(*layerOutput.motion);
         // Generic motion reads no samples.
-        m_Slots[size_t(first + i)].flatClip->ComputeMotion(constant, laid[i].samples.sampled, layerOutput);
+        m_Slots[size_t(first + i)].flatClip->ComputeMotion(constant, laid[i].samples.sampled, false, layerOutput);
     }
 
     // One kind of value over the laid layers: in one pass where both

@@ -344,12 +344,47 @@ void HumanSkeletonToAvatarSkeleton(const AvatarConstant& constant, SkeletonPose&
     CopySkeletonPose(*constant.m_AvatarSkeletonPose, pose);
     if (pose.m_X.size() > 0)
         pose.m_X[0] = root;
+    const Skeleton* humanSkeleton = constant.m_Human->m_Skeleton.Get();
+    const Skeleton* avatarSkeleton = constant.m_AvatarSkeleton.Get();
+    if (humanSkeleton == nullptr || avatarSkeleton == nullptr || workspace.humanPoses[1] == nullptr)
+        return;
     const SkeletonPose& human = *workspace.humanPoses[0];
+    SkeletonPose& humanGlobal = *workspace.humanPoses[1];
+    SkeletonPoseLocalToGlobal(*humanSkeleton, human, humanGlobal);
     const OffsetPtrArray<SInt32>& toAvatar = constant.m_HumanSkeletonIndexArray;
+    const OffsetPtrArray<SInt32>& toHuman = constant.m_HumanSkeletonReverseIndexArray;
+    const UInt32 avatarCount = std::min(avatarSkeleton->GetNodeCount(), UInt32(pose.m_X.size()));
+    // The global transform of avatar node `node` as far as `pose` is final:
+    // the root's is `root`, a human node's the human pose's, any other node's
+    // its parent's times its own.
+    const auto avatarGlobal = [&](SInt32 node) {
+        math::xform global;
+        math::xform below;  // the nodes walked through, composed top-down
+        bool walked = false;
+        while (node > 0 && UInt32(node) < avatarCount)
+        {
+            const SInt32 mapped = UInt32(node) < toHuman.size() ? toHuman[UInt32(node)] : -1;
+            if (mapped > 0 && UInt32(mapped) < humanGlobal.m_X.size())
+            {
+                global = humanGlobal.m_X[UInt32(mapped)];
+                return walked ? math::XformMul(global, below) : global;
+            }
+            below = walked ? math::XformMul(pose.m_X[UInt32(node)], below) : pose.m_X[UInt32(node)];
+            walked = true;
+            node = avatarSkeleton->m_Node[UInt32(node)].m_ParentId;
+        }
+        global = root;
+        return walked ? math::XformMul(global, below) : global;
+    };
     // The human root (human node 0) stands for the avatar's root transform.
     for (UInt32 node = 1; node < toAvatar.size() && node < human.m_X.size(); ++node)
-        if (toAvatar[node] >= 0 && UInt32(toAvatar[node]) < pose.m_X.size())
-            pose.m_X[UInt32(toAvatar[node])] = human.m_X[node];
+    {
+        const SInt32 target = toAvatar[node];
+        if (target <= 0 || UInt32(target) >= avatarCount)
+            continue;
+        const SInt32 parent = avatarSkeleton->m_Node[UInt32(target)].m_ParentId;
+        pose.m_X[UInt32(target)] = math::XformInvMul(avatarGlobal(parent), humanGlobal.m_X[node]);
+    }
 }
 
 void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArrayConstant& constant,

@@ -74,8 +74,11 @@ void StabilizeFoot(AvatarFoot foot, const AvatarConstant& constant, const Avatar
 void HumanPoseToHumanSkeleton(const AvatarConstant& constant, AvatarEvalOutput& output, math::xform* feetGoals,
                               AvatarEvalWorkspace& workspace, bool recomputeGoals);
 // Humanoid only: `pose` (of the avatar skeleton) from the avatar's own
-// pose with node 0 = `root` and every human node from the workspace's
-// human skeleton pose.
+// pose with node 0 = `root` and every human node placed where the
+// workspace's human skeleton pose puts it: the human root (node 0) is the
+// body's transform in the avatar's space, so each human node keeps its
+// place under it, whatever avatar node is its parent. The workspace's
+// second human pose is scratch (the human pose's global form).
 void HumanSkeletonToAvatarSkeleton(const AvatarConstant& constant, SkeletonPose& pose, const math::xform& root,
                                    const AvatarEvalWorkspace& workspace);
 

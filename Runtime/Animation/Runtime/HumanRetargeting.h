@@ -36,4 +36,10 @@ math::float4 BodyRotation(const Human& human, const SkeletonPose& global);
 // by m_Scale; a translation whose bone or reference bone is missing is
 // skipped.
 void ApplyTranslationDoF(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global);
+namespace retargeting
+{
+// The rotation whose matrix has the columns x, y and z (a right-handed
+// orthonormal frame).
+math::float4 MatrixToQuat(const math::float4& x, const math::float4& y, const math::float4& z);
+} // namespace retargeting
 } // namespace torvane

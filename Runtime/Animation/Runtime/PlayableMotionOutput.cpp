@@ -108,6 +108,26 @@ void CopyPlayableMotionOutput(PlayableMotionOutput& destination, const PlayableM
     std::copy_n(source.footSpeeds, 4, destination.footSpeeds);
 }
 
+void MotionTimeBlend::Add(const PlayableMotionOutput& input, float inputWeight)
+{
+    if (input.deltaTime == 0.0f)
+        return;
+    sum += inputWeight * input.deltaTime;
+    weight += inputWeight;
+    linear = linear + input.linearVelocity * (inputWeight * input.deltaTime);
+    angular = angular + input.angularVelocity * (inputWeight * input.deltaTime);
+}
+
+void MotionTimeBlend::ApplyTo(PlayableMotionOutput& output) const
+{
+    output.deltaTime = Mean();
+    if (!(output.deltaTime > 0.0f))
+        return;
+    const float scale = 1.0f / output.deltaTime;
+    output.linearVelocity = linear * scale;
+    output.angularVelocity = angular * scale;
+}
+
 void ClearPlayableMotionOutputForBlend(PlayableMotionOutput& output)
 {
     output.linearVelocity = math::float4{};

@@ -75,14 +75,16 @@ struct MotionTimeBlend
 {
     float sum = 0.0f;     // weight x deltaTime, seconds
     float weight = 0.0f;  // of the inputs that cover time
-    void Add(const PlayableMotionOutput& input, float inputWeight)
-    {
-        if (input.deltaTime == 0.0f)
-            return;
-        sum += inputWeight * input.deltaTime;
-        weight += inputWeight;
-    }
+    math::float4 linear;  // weight x linearVelocity x deltaTime: the weighted moves
+    math::float4 angular; // weight x angularVelocity x deltaTime
+    void Add(const PlayableMotionOutput& input, float inputWeight);
     float Mean() const { return weight > 0.0f ? sum / weight : 0.0f; }
+    // The blend's time and velocities such that velocity x time is the
+    // weighted sum of the inputs' moves: inputs played over different spans
+    // of their clips (a blend tree's children, each at its own length) move
+    // the body as far as their clips do, where the summed velocity times
+    // the mean time would not.
+    void ApplyTo(PlayableMotionOutput& output) const;
 };
 // Moves destination `weight` of the way toward source over the selected
 // groups (aligned, normalised rotations; feet speeds the maximum); a weight

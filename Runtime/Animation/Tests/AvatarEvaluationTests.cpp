@@ -174,6 +174,7 @@ TEST_F(AvatarEvaluationTest, StabilisedFeetFollowTheBodyOnlyWhenItMoves)
 TEST_F(AvatarEvaluationTest, FeetSpacingMovesEachGoalSidewaysOnly)
 {
     Build(true);
+    HumanOf().m_Scale = 1.0f;
     HumanOf().m_FeetSpacing = 0.1f;
     const float4 tilt = math::QuatNormalize(float4{0.0f, 0.0f, 0.2588190f, 0.9659258f});  // 30 degrees about z
     struct Case
@@ -196,6 +197,32 @@ TEST_F(AvatarEvaluationTest, FeetSpacingMovesEachGoalSidewaysOnly)
         StabilizeFoot(c.foot, *constant, *input, *output, *memory, *workspace);
         ExpectNear(Goal(c.goal).m_X.t, c.expected);
     }
+}
+
+// The human root of the human skeleton's pose is the body's transform in
+// the avatar's space: the hips are placed under it, not under the avatar's
+// root, and a node beside the human bones keeps its own pose.
+TEST_F(AvatarEvaluationTest, HumanNodesKeepTheirPlaceUnderTheBody)
+{
+    Build(true);
+    ASSERT_EQ(HumanOf().m_Skeleton->GetNodeCount(), 3u);  // Root, Hips, Spine: Prop is the rig's own
+    ASSERT_NE(output->skeletonPose, nullptr);
+    SkeletonPose& human = *workspace->humanPoses[0];
+    const float4 quarterTurnY = math::QuatNormalize(float4{0.0f, 0.7071068f, 0.0f, 0.7071068f});
+    human.m_X[0] = At(0.5f, 1.2f, 0.0f);
+    human.m_X[0].q = quarterTurnY;
+    human.m_X[1] = At(0.0f, 0.0f, -0.1f);  // the hips 0.1 behind the body's centre
+    human.m_X[2] = At(0.0f, 0.2f, 0.0f);
+    const xform root = At(2.0f, 0.0f, 0.0f);
+    HumanSkeletonToAvatarSkeleton(*constant, *output->skeletonPose, root, *workspace);
+    const SkeletonPose& pose = *output->skeletonPose;
+    ASSERT_EQ(pose.m_X.size(), 4u);
+    ExpectNear(pose.m_X[0].t, root.t);
+    // Turned a quarter about y, "behind" is -x: the hips at (0.4, 1.2, 0), from the root at x 2.
+    ExpectNear(pose.m_X[1].t, float4{-1.6f, 1.2f, 0.0f, 0.0f});
+    ExpectNear(pose.m_X[1].q, quarterTurnY);
+    ExpectNear(pose.m_X[2].t, float4{0.0f, 0.2f, 0.0f, 0.0f});
+    ExpectNear(pose.m_X[3].t, float4{});
 }
 
 TEST_F(AvatarEvaluationTest, TheIKPassHoldsTheFeetAndClearsTheOtherWeights)

@@ -168,7 +168,7 @@ void ExpectSameAvatar(const Avatar& actual, const Avatar& expected)
     }
     EXPECT_EQ(h.m_LeftHand->m_HandBoneIndex[14], -1);
     EXPECT_EQ(h.m_ArmStretch, 0.05f);
-    EXPECT_EQ(h.m_Scale, 1.0f);
+    EXPECT_EQ(h.m_Scale, eh.m_Scale);
 }
 
 std::vector<std::string> gReceived;
@@ -274,7 +274,7 @@ TEST_F(AvatarTest, OlderConstantsAreUpgradedByTheSafeReader)
         SCOPED_TRACE(testing::Message() << "version " << c.version);
         AvatarPtr source = NewAvatar();
         cliptest::RigSource rig = Chain(10);
-        rig.humanBones = {{0, "Bone0"}};
+        rig.humanBones = {{0, "Bone9"}};  // the whole chain above it is the human skeleton
         cliptest::CompileAvatar(*source, rig);
         AvatarConstant& constant = const_cast<AvatarConstant&>(*source->GetAsset());
         constant.m_RootMotionBoneIndex = 3;

@@ -10,7 +10,11 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/GenericBindings.h"
+#include "Runtime/Animation/Runtime/HumanNames.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
+#include "Runtime/Animation/Runtime/HumanRetargeting.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/BlendTree.h"
 #include "Runtime/Animation/Runtime/ClipMuscle.h"
@@ -194,13 +198,15 @@ TEST_P(DescribedAnimationTest, ALegacyClipKeepsItsCurvesAndEvents)
 
 // The root-motion path's position becomes the motion curves (and drives no
 // transform itself), after the other transforms' curves; a muscle curve
-// feeds the Animator's channel of its index; events go with the clip.
+// feeds the Animator's channel of its index, and a clip of muscles that
+// does not key the body's height holds it at 1 (the avatar's own height);
+// events go with the clip.
 TEST_P(DescribedAnimationTest, RootMotionAndMuscleCurvesAreTheAnimatorsChannels)
 {
     auto clip = ReadBack<AnimationClip>(*file, 56);
     ASSERT_NE(clip->m_MuscleClip, nullptr);
     const auto& bindings = clip->m_ClipBindingConstant.genericBindings;
-    ASSERT_EQ(bindings.size(), 5u);  // the cube's position, the muscle, MotionT.x, .y, .z
+    ASSERT_EQ(bindings.size(), 6u);  // the cube's position, the muscle, MotionT.x, .y, .z, RootT.y
     EXPECT_EQ(bindings[0].path, CRC32OfText("Cube"));
     for (size_t i = 1; i < bindings.size(); ++i)
     {
@@ -212,11 +218,14 @@ TEST_P(DescribedAnimationTest, RootMotionAndMuscleCurvesAreTheAnimatorsChannels)
     EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingMotionT)], 4);
     EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingMotionT + 2)], 6);
     EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingRootT)], -1);
+    EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingRootT + 1)], 7);
+    EXPECT_FLOAT_EQ(muscle.m_StartX.t.y, 1.0f);  // the body's motion is measured from its start
     const torvane::Clip& curves = *muscle.m_Clip;
     torvane::memory::TorvaneAllocator allocator(kMemAnimation);
     torvane::ClipSamplingState* state = torvane::CreateClipSamplingState(curves, curves.GetCurveCount(), allocator);
     EXPECT_NEAR(torvane::SampleClipCurve(curves, 1.0f, *state, 4), 2.0f, 1e-5f);  // MotionT.x halfway
     EXPECT_NEAR(torvane::SampleClipCurve(curves, 1.0f, *state, 3), 0.5f, 1e-5f);  // the muscle halfway
+    EXPECT_NEAR(torvane::SampleClipCurve(curves, 1.0f, *state, 7), 1.0f, 1e-5f);  // the body's height
     torvane::DestroyClipSamplingState(state, allocator);
     ASSERT_EQ(clip->m_Events.size(), 1u);
     EXPECT_EQ(clip->m_Events[0].intParameter, 3);
@@ -480,6 +489,14 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"avatar 52 Rig Root node Arm Hand 0,0,0", "line 2: avatar option node has a bad value"},
         {"avatar 52 Rig Root bone -1 Root", "line 2: avatar option bone has a bad value"},
         {"avatar 52 Rig Root bone 24 Root", "line 2: avatar 'Rig': human bone 24 is not one of 0..23"},
+        {"avatar 52 Rig Root node Hips Root 0,1,0 bone 0 Hipz",
+         "line 2: avatar bone 0 names 'Hipz', which is no node of the avatar (give its node line before the bone)"},
+        {"avatar 52 Rig Root node Hips Root 0,1,0 node Leg Hips 0,-1,0 bone 0 Hips bone 0 Leg",
+         "line 2: avatar 'Rig': human bone 0 (Hips) is mapped twice, to 'Hips' and 'Leg'"},
+        {"avatar 52 Rig Root node Hips Root 0,1,0 bone 0 Hips bone 7 Hips",
+         "line 2: avatar 'Rig': node 'Hips' is mapped to two human bones, 0 (Hips) and 7 (Spine)"},
+        {"avatar 52 Rig Root node Hips Root 0,1,0 node Leg Hips 0,-1,0 bone 1 Leg",
+         "line 2: avatar 'Rig': a humanoid needs its hips: map bone 0 (Hips) to the node its legs and spine hang from"},
         {"avatar 52 Rig Root node Arm", "line 2: avatar option node lacks its values"},
         {"controller 53 C", "line 2: controller 'C' has no state"},
         {"controller 53 C state Idle 50 state Idle 50", "line 2: controller option state has a bad value"},
@@ -577,3 +594,151 @@ TEST(DescribedAnimation, WithoutTheCommandsWritersTheLinesAreRefused)
     EXPECT_FALSE(BuildDescribedFile(description.files[0], bytes, error));
     EXPECT_EQ(error, "line 2: clip 'A': clip lines need the data builder command, which compiles animation assets");
 }
+
+namespace describedhumanoidtest
+{
+using namespace torvane;
+using math::float4;
+
+// A humanoid as the manual's avatar line maps it: the character faces +z,
+// its left at -x, in a T-pose with the hips at 1.
+const char* const kHumanoid =
+    "file assets\n"
+    "avatar 60 Body Hero node Hips Hero 0,1,0 \\\n"
+    "  node LeftUpperLeg Hips -0.1,-0.05,0 node LeftLowerLeg LeftUpperLeg 0,-0.45,0 \\\n"
+    "  node LeftFoot LeftLowerLeg 0,-0.42,0 node RightUpperLeg Hips 0.1,-0.05,0 \\\n"
+    "  node RightLowerLeg RightUpperLeg 0,-0.45,0 node RightFoot RightLowerLeg 0,-0.42,0 \\\n"
+    "  node Spine Hips 0,0.1,0 node Chest Spine 0,0.2,0 node Neck Chest 0,0.2,0 node Head Neck 0,0.1,0 \\\n"
+    "  node LeftUpperArm Chest -0.18,0.15,0 node LeftLowerArm LeftUpperArm -0.27,0,0 \\\n"
+    "  node LeftHand LeftLowerArm -0.25,0,0 node RightUpperArm Chest 0.18,0.15,0 \\\n"
+    "  node RightLowerArm RightUpperArm 0.27,0,0 node RightHand RightLowerArm 0.25,0,0 \\\n"
+    "  node Prop Hero 0.5,0,0 \\\n"
+    "  bone 0 Hips bone 1 LeftUpperLeg bone 3 LeftLowerLeg bone 5 LeftFoot bone 2 RightUpperLeg \\\n"
+    "  bone 4 RightLowerLeg bone 6 RightFoot bone 7 Spine bone 8 Chest bone 9 Neck bone 10 Head \\\n"
+    "  bone 13 LeftUpperArm bone 15 LeftLowerArm bone 17 LeftHand bone 14 RightUpperArm \\\n"
+    "  bone 16 RightLowerArm bone 18 RightHand\n"
+    "clip 61 Stand length 1 muscle 78 0,0 1,0\n"
+    "controller 62 Moves state Stand 61 layer Arms weight 0.5 state Wave 61\n";
+
+class DescribedHumanoidTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(describedanimationtest::Build(kHumanoid, bytes, error)) << error;
+        file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+        avatar = describedanimationtest::ReadBack<Avatar>(*file, 60);
+        ASSERT_NE(avatar->GetAsset(), nullptr);
+        ASSERT_TRUE(avatar->IsHuman());
+        human = avatar->GetAsset()->m_Human.Get();
+        local = CreateSkeletonPose(*human->m_Skeleton, heap);
+        global = CreateSkeletonPose(*human->m_Skeleton, heap);
+    }
+    void TearDown() override
+    {
+        DestroySkeletonPose(local, heap);
+        DestroySkeletonPose(global, heap);
+        if (file != nullptr)
+            file->Release();
+    }
+    // Global positions of the human bones for a pose of these muscles
+    // (body muscle index, value) with the body at its standing height.
+    void Pose(std::initializer_list<std::pair<int, float>> muscles)
+    {
+        HumanPose pose, output;
+        pose.m_RootX.t = float4{0.0f, 1.0f, 0.0f, 0.0f};
+        for (const auto& [muscle, value] : muscles)
+            pose.m_DoFArray[size_t(muscle)] = value;
+        HumanPoseToSkeletonPose(*human, pose, nullptr, math::xform(), output, *local, *global);
+        SkeletonPoseLocalToGlobal(*human->m_Skeleton, *local, *global);
+    }
+    const float4& At(int bone) const { return global->m_X[size_t(human->m_HumanBoneIndex[size_t(bone)])].t; }
+
+    std::vector<UInt8> bytes;
+    SerializedFile* file = nullptr;
+    std::unique_ptr<Avatar, describedanimationtest::Deleter> avatar;
+    const Human* human = nullptr;
+    memory::TorvaneAllocator heap{kMemAnimation};
+    SkeletonPose* local = nullptr;
+    SkeletonPose* global = nullptr;
+};
+
+// A layer without a mask moves the whole humanoid: an empty body mask would
+// keep every muscle of its clips from the pose.
+TEST_F(DescribedHumanoidTest, LayersMoveTheWholeBody)
+{
+    auto controller = describedanimationtest::ReadBack<AnimatorController>(*file, 62);
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    ASSERT_EQ(constant->m_LayerArray.size(), 2u);
+    const HumanPoseMask full = FullHumanPoseMask();
+    for (UInt32 layer = 0; layer < 2; ++layer)
+    {
+        const HumanPoseMask& mask = constant->m_LayerArray[layer]->m_BodyMask;
+        EXPECT_EQ(mask.word0, full.word0) << layer;
+        EXPECT_EQ(mask.word1, full.word1) << layer;
+        EXPECT_EQ(mask.word2, full.word2) << layer;
+    }
+}
+
+// The human skeleton is the bones and the root above them (the prop beside
+// them stays the rig's), and the body standing at height 1 with no muscle
+// puts every bone where the rig has it.
+TEST_F(DescribedHumanoidTest, TheStandingBodyIsTheRigsPose)
+{
+    EXPECT_EQ(human->m_Skeleton->GetNodeCount(), 18u);
+    Pose({});
+    const struct
+    {
+        int bone;
+        float4 rig;
+    } bones[] = {{human::kHips, {0, 1, 0, 0}},           {human::kLeftFoot, {-0.1f, 0.08f, 0, 0}},
+                 {human::kRightFoot, {0.1f, 0.08f, 0, 0}}, {human::kHead, {0, 1.6f, 0, 0}},
+                 {human::kLeftHand, {-0.7f, 1.45f, 0, 0}}, {human::kRightHand, {0.7f, 1.45f, 0, 0}}};
+    for (const auto& b : bones)
+        for (int lane = 0; lane < 3; ++lane)
+            EXPECT_NEAR((&At(b.bone).x)[lane], (&b.rig.x)[lane], 1e-4f) << b.bone << " lane " << lane;
+}
+
+// Each muscle turns its bone in the body's own directions, the name read
+// from -1 to 1, a muscle of 1 a quarter turn; the left side mirrors the
+// right.
+TEST_F(DescribedHumanoidTest, MusclesTurnTheBonesTheWayTheirNamesSay)
+{
+    using namespace human;
+    const struct
+    {
+        const char* what;
+        int muscle;
+        float value;
+        int bone, from;  // the tip bone and the bone it turns about
+        float4 direction; // where the tip then lies from that bone, in the hips' frame
+    } cases[] = {
+        {"left upper leg front-back 1: straight back", 18, 1.0f, kLeftLowerLeg, kLeftUpperLeg, {0, 0, -1, 0}},
+        {"right upper leg front-back -1: straight to the front", 26, -1.0f, kRightLowerLeg, kRightUpperLeg, {0, 0, 1, 0}},
+        {"left upper leg in-out 1: out to the left", 19, 1.0f, kLeftLowerLeg, kLeftUpperLeg, {-1, 0, 0, 0}},
+        {"right upper leg in-out 1: out to the right", 27, 1.0f, kRightLowerLeg, kRightUpperLeg, {1, 0, 0, 0}},
+        {"left lower leg stretch -1: the knee bent, the foot behind", 21, -1.0f, kLeftFoot, kLeftLowerLeg, {0, 0, -1, 0}},
+        {"left arm down-up -1: the arm down", 36, -1.0f, kLeftLowerArm, kLeftUpperArm, {0, -1, 0, 0}},
+        {"right arm down-up 1: the arm up", 45, 1.0f, kRightLowerArm, kRightUpperArm, {0, 1, 0, 0}},
+        {"right arm front-back -1: the arm to the front", 46, -1.0f, kRightLowerArm, kRightUpperArm, {0, 0, 1, 0}},
+        {"left forearm stretch -1: the elbow bent, the hand in front", 39, -1.0f, kLeftHand, kLeftLowerArm, {0, 0, 1, 0}},
+        {"spine front-back -1: bent forward", 0, -1.0f, kChest, kSpine, {0, 0, 1, 0}},
+        {"spine left-right 1: bent to the right", 1, 1.0f, kChest, kSpine, {1, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pose({{c.muscle, c.value}});
+        // In the hips' frame: the body's own turn (kept upright as a whole
+        // when the spine bends) is not the muscle's.
+        const float4 hips = global->m_X[size_t(human->m_HumanBoneIndex[kHips])].q;
+        const float4 toward = math::Normalize3(math::QuatMulVec(math::QuatConj(hips), At(c.bone) - At(c.from)));
+        EXPECT_NEAR(toward.x, c.direction.x, 1e-3f);
+        EXPECT_NEAR(toward.y, c.direction.y, 1e-3f);
+        EXPECT_NEAR(toward.z, c.direction.z, 1e-3f);
+    }
+}
+} // namespace describedhumanoidtest

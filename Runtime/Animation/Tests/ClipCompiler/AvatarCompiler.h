@@ -5,9 +5,14 @@
 // (depth first from the root, children in the given order), names each by
 // the CRC-32 of its path below the root (the root's path is empty), stores
 // both the paths and the bare node names in the name table, and takes the
-// nodes' local transforms as the rig's pose and default pose. A minimal
-// humanoid uses the whole skeleton as its human skeleton with the given
-// human bones mapped.
+// nodes' local transforms as the rig's pose and default pose. A humanoid's
+// human skeleton is its human bones with the nodes above them; its scale is
+// the height of its body's centre in the reference pose, and every bone a
+// muscle turns gets axes in the body's directions: a muscle of 1 or -1
+// turns its bone 90 degrees from the reference pose, each name reading
+// from -1 to 1 ("Down-Up": 1 up; "Front-Back": 1 back; "Stretch": -1 bent;
+// "In-Out" and twists: 1 out, away from the body's middle; "Left-Right": 1
+// to the character's right).
 //
 // Threading: main thread, like the avatars it fills.
 #include <string>

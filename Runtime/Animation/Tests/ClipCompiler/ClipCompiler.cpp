@@ -3,6 +3,8 @@
 #include <map>
 
 #include "Runtime/Animation/Runtime/BlobCopy.h"
+#include "Runtime/Animation/Runtime/Float4Math.h"
+#include "Runtime/Animation/Runtime/GenericBindings.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
 
 namespace cliptest
@@ -31,6 +33,26 @@ float SampleCurve(const MuscleClipSource& source, size_t curve, float time)
         return samples.empty() ? 0.0f : samples[index];
     }
     return source.constants[curve - source.dense.size()];
+}
+// A clip that keys the body (RootT, RootQ) measures its motion from the
+// body's transform at its start, and its loop from the body's change up to
+// its stop (the stop is the start times the inverse of that change).
+void SetBodyStart(torvane::ClipMuscleConstant& muscle, const std::vector<torvane::ValueDelta>& deltas)
+{
+    const auto keyed = [&](int value) { return muscle.m_IndexArray[size_t(value)] != -1; };
+    bool body = false;
+    for (int value = torvane::kBindingRootT; value < torvane::kBindingRootQ + 4; ++value)
+        body = body || keyed(value);
+    if (!body)
+        return;
+    std::vector<torvane::ValueDelta> stops(deltas);
+    for (torvane::ValueDelta& pair : stops)
+        pair.m_Start = pair.m_Stop;
+    torvane::HumanPose start, stop;
+    torvane::HumanPoseFromValuePairs(muscle, deltas.data(), start);
+    torvane::HumanPoseFromValuePairs(muscle, stops.data(), stop);
+    muscle.m_StartX = start.m_RootX;
+    muscle.m_DeltaPose.m_RootX = torvane::math::XformMul(torvane::math::XformInverse(stop.m_RootX), start.m_RootX);
 }
 } // namespace
 
@@ -118,6 +140,7 @@ void CompileMuscleClip(AnimationClip& clip, const MuscleClipSource& source)
     for (size_t c = 0; c < curves; ++c)
         deltas[c] = {SampleCurve(source, c, source.startTime), SampleCurve(source, c, source.stopTime)};
     Fill(muscle->m_ValueArrayDelta, deltas, allocator);
+    SetBodyStart(*muscle, deltas);
     muscle->m_StartTime = source.startTime;
     muscle->m_StopTime = source.stopTime;
     muscle->m_LoopTime = source.loopTime;

@@ -275,6 +275,7 @@ CompiledController CompileController(const ControllerSource& source, torvane::me
         record.m_LayerBlendingMode = layer.blendingMode;
         record.m_DefaultWeight = layer.defaultWeight;
         record.m_SyncedLayerAffectsTiming = layer.syncedLayerAffectsTiming;
+        record.m_BodyMask = layer.bodyMask;
         record.m_SkeletonMask.Set(builder.New<SkeletonMask>());
         if (layer.stateMachine < motionSets.size())
             motionSets[layer.stateMachine] = std::max(motionSets[layer.stateMachine], layer.motionSet + 1);

@@ -15,6 +15,7 @@
 
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 
 namespace cliptest
 {
@@ -108,6 +109,10 @@ struct LayerSource
     SInt32 blendingMode = torvane::kLayerBlendingOverride;
     float defaultWeight = 1.0f;
     bool syncedLayerAffectsTiming = false;
+    // The humanoid parts the layer moves: a layer without a mask moves the
+    // whole body (an empty mask would leave a humanoid standing in its
+    // reference pose whatever its clips say).
+    torvane::HumanPoseMask bodyMask = torvane::FullHumanPoseMask();
 };
 
 struct ControllerSource

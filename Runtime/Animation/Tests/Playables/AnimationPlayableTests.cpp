@@ -203,19 +203,22 @@ TEST_F(AnimationPlayableTest, MixerAveragesMotionOverTheWeightSum)
     EXPECT_NEAR(evaluation.output->motion->linearVelocity.x, 3.0f, 1e-5f);
 }
 
-// An input that moves at 2 units a second over 0.1 s of its clip, or stands
-// still covering no clip time (as a state whose clip has no motion curves).
+// An input that moves at 2 units a second over 0.1 s of its clip (or as
+// set), or stands still covering no clip time (as a state whose clip has no
+// motion curves).
 class MotionPlayable : public AnimationPlayable
 {
 public:
     bool moving = true;
+    float deltaTime = 0.1f;
+    float speed = 2.0f;
     void ProcessAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&,
                           PlayableEvalOutput& output) override
     {
         if (!moving || output.motion == nullptr)
             return;
-        output.motion->deltaTime = 0.1f;
-        output.motion->linearVelocity = math::float4(2.0f, 0, 0, 0);
+        output.motion->deltaTime = deltaTime;
+        output.motion->linearVelocity = math::float4(speed, 0, 0, 0);
     }
 };
 
@@ -267,6 +270,29 @@ TEST_F(AnimationPlayableTest, BlendedMotionCoversItsInputsClipTime)
         evaluation.Run(*root);
         EXPECT_NEAR(MotionDeltaTranslation(*evaluation.output->motion).x, c.expectedDelta, 1e-5f);
     }
+}
+
+// A blend tree's children play different spans of their clips in one
+// frame: a walk 0.1 s of its clip at 2 units a second and a run 0.025 s at
+// 8 both move 0.2, so half of each moves 0.2, not the summed speed (5)
+// times the mean time (0.0625).
+TEST_F(AnimationPlayableTest, BlendedMotionMovesAsFarAsItsInputsMove)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    Bind({a.get()});
+    evaluation.Bind(*set->clipSet, true);
+    MotionPlayable* walk = arena.Make<MotionPlayable>();
+    MotionPlayable* run = arena.Make<MotionPlayable>();
+    run->deltaTime = 0.025f;
+    run->speed = 8.0f;
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    ConnectPlayables(walk, mixer, 0, -1);
+    ConnectPlayables(run, mixer, 0, -1);
+    mixer->SetInputWeight(0, 0.5f);
+    mixer->SetInputWeight(1, 0.5f);
+    evaluation.Run(*mixer);
+    EXPECT_NEAR(MotionDeltaTranslation(*evaluation.output->motion).x, 0.2f, 1e-5f);
+    EXPECT_NEAR(evaluation.output->motion->deltaTime, 0.0625f, 1e-6f);
 }
 
 TEST_F(AnimationPlayableTest, HumanPosesBlendInMixersAndLayers)

@@ -19,6 +19,7 @@
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/ContactSolver.h"
 #include "Kits/Physics3D/Joint.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/MeshContacts.h"
@@ -556,7 +557,7 @@ struct SceneWorld
     PairFlagDispatcher dispatcher;
     FilterNewPairsCache pairCache;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver solver;
     ShaderPairFilter filter;
     SweptDynamicsWorld world;
 };

@@ -5,7 +5,8 @@
 // with the acceleration of sliding friction; a column of ten unit boxes
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
-// ground.
+// ground; twenty boxes put in a column stand where they were put from the
+// first step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -364,6 +365,52 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+class ColumnStartTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
+{
+};
+
+// Twenty unit boxes placed each resting on the one below stand where they
+// were put from the first step: over 2 s no box moves 2 mm or turns a
+// tenth of a degree. (Every contact started from nothing, so the passes of
+// the first steps carried only part of the weight down the column: it sank
+// 4.6 cm into itself within a tenth of a second, sprang back and swayed,
+// and a column 8.8 m off the ground box's centre fell.)
+TEST_P(ColumnStartTest, TwentyBoxesStandFromTheirFirstStep)
+{
+    const ColumnCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    std::vector<Rigidbody*> boxes;
+    std::vector<Vector3f> starts;
+    for (int i = 0; i < 20; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
+        TransformOf(gameObject).SetPosition(starts.back());
+        Add<BoxCollider>(gameObject);
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    float turned = 0.0f;   // degrees: the most of any box at any step
+    float strayed = 0.0f;  // metres: the farthest any box got from its start
+    for (int step = 1; step <= int(2.0f / kStep); ++step)
+    {
+        Step();
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const float w = std::min(1.0f, std::fabs(boxes[i]->GetRotation().w));
+            turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+            strayed = std::max(strayed, Magnitude(boxes[i]->GetPosition() - starts[i]));
+        }
+    }
+    EXPECT_LT(strayed, 0.002f);
+    EXPECT_LT(turned, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnStartTest,
+                         ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(8.8f, 0, -1.3f)}));
 
 INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
                          ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},

@@ -18,6 +18,7 @@
 #include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/BoxContacts.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/ContactSolver.h"
 #include "Kits/Physics3D/Joint.h"
@@ -551,6 +552,7 @@ struct SceneWorld
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         UseMeshContacts(dispatcher);
+        UseBoxContacts(dispatcher);
     }
 
     btDefaultCollisionConfiguration configuration;
@@ -597,6 +599,10 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     // would settle. Bullet keeps the time process-wide; every kit scene
     // wants the same.
     gDeactivationTime = kQuietSecondsBeforeSleep;
+    // A box that sinks into a mesh's triangle is parted from it along the
+    // axis of least overlap with its face clipped to the triangle, a point
+    // at each clipped corner (BoxContacts.h), not by one point a step.
+    m_World->world.getDispatchInfo().m_enableSatConvex = true;
 }
 
 Scene::~Scene()

@@ -14,12 +14,21 @@ namespace
 // cos 37 degrees: steeper contacts hold a body mostly by friction or not at all.
 constexpr btScalar kLeastUpright = 0.8f;
 
-// A point found this step, touching or within a millimetre (one further
-// apart carries nothing yet).
-bool IsNew(const btManifoldPoint& point)
+// Whether two bodies first touch this step: every point of their manifold
+// found this step, touching or within a millimetre (one further apart
+// carries nothing yet). A point that takes another's place in a manifold
+// that already carries the weight gets none: it would carry it twice, and
+// such a kick in every step that a point changes keeps a pile awake.
+bool IsNew(const btPersistentManifold& manifold)
 {
     constexpr btScalar kTouching = 0.001f;  // metres
-    return point.getLifeTime() <= 1 && point.m_appliedImpulse == 0.0f && point.getDistance() <= kTouching;
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        if (point.getLifeTime() > 1 || point.m_appliedImpulse != 0.0f || point.getDistance() > kTouching)
+            return false;
+    }
+    return true;
 }
 
 // Where a point of a body lies across the body's up axis from its centre
@@ -78,8 +87,7 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
             continue;
         const btVector3 up = -upper->getGravity().normalized();
         m_Rests.push_back({&manifold, upper, lower, up.dot(upper->getWorldTransform().getOrigin())});
-        for (int j = 0; j < manifold.getNumContacts(); ++j)
-            anyNew = anyNew || IsNew(manifold.getContactPoint(j));
+        anyNew = anyNew || IsNew(manifold);
     }
     if (!anyNew)
         return;
@@ -133,6 +141,7 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
         Load* below = rest.lower ? m_Loads.find(btHashPtr(rest.lower)) : nullptr;
         const btVector3 up = -rest.upper->getGravity().normalized();
         btPersistentManifold& manifold = *rest.manifold;
+        const bool seeded = IsNew(manifold);
         for (int j = 0; j < manifold.getNumContacts(); ++j)
         {
             btManifoldPoint& point = manifold.getContactPoint(j);
@@ -141,7 +150,7 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
             if (below)
                 below->impulse += share;
             // The part of the weight along the normal; friction carries the rest.
-            if (IsNew(point))
+            if (seeded)
                 point.m_appliedImpulse = share * btFabs(point.m_normalWorldOnB.dot(up));
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The kit's contact solver (kit internal): Bullet's sequential impulses,
-// where a contact point new to a body resting on another starts its first
-// step from the share of the weight it carries, not from nothing. A column
+// where the points of a body that first touches one it rests on start
+// their first step from the share of the weight they carry, not from
+// nothing (points that replace others in a touch that goes on keep
+// Bullet's start). A column
 // placed at rest otherwise starts every contact from zero, and the passes
 // of a step carry only part of the weight down it: a column of twenty unit
 // boxes sank 4.6 cm into itself in its first tenth of a second, sprang

@@ -21,7 +21,8 @@ class btVector3;
 namespace physics3d
 {
 // Makes the dispatcher collide pairs of boxes this way. Call once, before
-// the first step; boxes need their polyhedral features (Shape makes them).
+// the first step; boxes need their polyhedral features (Shape makes them)
+// for the scene's test of a box deep in a triangle.
 void UseBoxContacts(btCollisionDispatcher& dispatcher);
 
 // Adds to `result` the points of `box` (at `frame`) against the triangle of
@@ -29,7 +30,8 @@ void UseBoxContacts(btCollisionDispatcher& dispatcher);
 // box is no further into the triangle's plane than `reach` (metres); true
 // then, also when the box is more than `reach` from the plane and touches
 // nothing. False when the box is deeper in: the caller's full test parts
-// them.
+// them (Bullet's, along the axis of least overlap, the box's face clipped
+// to the triangle).
 bool AddBoxTriangleContacts(const btBoxShape& box, const btTransform& frame, const btVector3* corners, btScalar reach,
                             btManifoldResult& result);
 } // namespace physics3d

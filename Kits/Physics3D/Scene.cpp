@@ -599,9 +599,10 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     // would settle. Bullet keeps the time process-wide; every kit scene
     // wants the same.
     gDeactivationTime = kQuietSecondsBeforeSleep;
-    // A box that sinks into a mesh's triangle is parted from it along the
-    // axis of least overlap with its face clipped to the triangle, a point
-    // at each clipped corner (BoxContacts.h), not by one point a step.
+    // A box sunk into a mesh's triangle deeper than the contact distance
+    // is parted from it along the axis of least overlap, its face clipped
+    // to the triangle (a point at each clipped corner), not by one point a
+    // step (BoxContacts.h).
     m_World->world.getDispatchInfo().m_enableSatConvex = true;
 }
 

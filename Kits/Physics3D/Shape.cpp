@@ -99,8 +99,8 @@ void Shape::rebuildBulletShape()
     {
         case kGeometryBox:
         {
-            // Its faces and edges let contacts cover a whole face at once
-            // (BoxContacts.h).
+            // Its faces and edges part it from a triangle it sank into
+            // along the axis of least overlap (BoxContacts.h).
             auto* box = new btBoxShape(ToBullet(m_Geometry.halfExtents));
             box->initializePolyhedralFeatures();
             m_BulletShape = box;

@@ -14,13 +14,20 @@ namespace
 // cos 37 degrees: steeper contacts hold a body mostly by friction or not at all.
 constexpr btScalar kLeastUpright = 0.8f;
 
-// Whether two bodies first touch this step: every point of their manifold
-// found this step, touching or within a millimetre (one further apart
-// carries nothing yet). A point that takes another's place in a manifold
-// that already carries the weight gets none: it would carry it twice, and
-// such a kick in every step that a point changes keeps a pile awake.
-bool IsNew(const btPersistentManifold& manifold)
+// Whether two bodies first touch this step, at rest against each other:
+// every point of their manifold found this step, touching or within a
+// millimetre (one further apart carries nothing yet), and the bodies
+// closing or parting no faster than gravity makes them in two steps. A
+// point that takes another's place in a manifold that already carries the
+// weight gets none: it would carry it twice, and such a kick in every step
+// that a point changes keeps a pile awake; nor does a body that lands or
+// bounces, whose touch the impact decides.
+bool IsFirstRestingTouch(const btPersistentManifold& manifold, const btRigidBody& upper, const btRigidBody* lower, btScalar step)
 {
+    const btVector3 lowerVelocity = lower ? lower->getLinearVelocity() : btVector3(0, 0, 0);
+    if (btFabs((upper.getLinearVelocity() - lowerVelocity).dot(upper.getGravity().normalized())) >
+        2.0f * upper.getGravity().length() * step)
+        return false;
     constexpr btScalar kTouching = 0.001f;  // metres
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
@@ -86,8 +93,9 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
         if (!upper)
             continue;
         const btVector3 up = -upper->getGravity().normalized();
-        m_Rests.push_back({&manifold, upper, lower, up.dot(upper->getWorldTransform().getOrigin())});
-        anyNew = anyNew || IsNew(manifold);
+        const bool seeded = IsFirstRestingTouch(manifold, *upper, lower, step);
+        m_Rests.push_back({&manifold, upper, lower, up.dot(upper->getWorldTransform().getOrigin()), seeded});
+        anyNew = anyNew || seeded;
     }
     if (!anyNew)
         return;
@@ -131,6 +139,26 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
         else  // points in a line or one point: even shares
             load.a = 1.0f / load.count;
     }
+    // The shares sum to the load. Where the centre of mass lies outside
+    // the points (a body that overhangs what holds it, or about to tip),
+    // some would be negative and the others more than the load: even
+    // shares then, so that no point starts with more than the body weighs.
+    for (int i = 0; i < m_Rests.size(); ++i)
+    {
+        const Rest& rest = m_Rests[i];
+        Load& load = *m_Loads.find(btHashPtr(rest.upper));
+        for (int j = 0; j < rest.manifold->getNumContacts(); ++j)
+        {
+            const Across at(*rest.upper, rest.manifold->getContactPoint(j));
+            const btScalar weight = load.a + load.b * at.x + load.c * at.z;
+            if (!(weight >= 0.0f && weight <= 1.0f))
+            {
+                load.a = 1.0f / load.count;
+                load.b = load.c = 0.0f;
+                break;
+            }
+        }
+    }
     // Highest first, so that a body's load is whole before it passes on
     // to what holds it.
     m_Rests.quickSort([](const Rest& a, const Rest& b) { return a.upperHeight > b.upperHeight; });
@@ -141,16 +169,15 @@ void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManif
         Load* below = rest.lower ? m_Loads.find(btHashPtr(rest.lower)) : nullptr;
         const btVector3 up = -rest.upper->getGravity().normalized();
         btPersistentManifold& manifold = *rest.manifold;
-        const bool seeded = IsNew(manifold);
         for (int j = 0; j < manifold.getNumContacts(); ++j)
         {
             btManifoldPoint& point = manifold.getContactPoint(j);
             const Across at(*rest.upper, point);
-            const btScalar share = load.impulse * btMax(btScalar(0.0f), load.a + load.b * at.x + load.c * at.z);
+            const btScalar share = load.impulse * (load.a + load.b * at.x + load.c * at.z);
             if (below)
                 below->impulse += share;
             // The part of the weight along the normal; friction carries the rest.
-            if (seeded)
+            if (rest.seeded)
                 point.m_appliedImpulse = share * btFabs(point.m_normalWorldOnB.dot(up));
         }
     }

@@ -30,6 +30,7 @@ private:
         const btRigidBody* upper;
         const btRigidBody* lower;
         btScalar upperHeight;  // metres along the upper body's up
+        bool seeded;           // its points start from their shares
     };
     // What a resting body carries: its own weight and the shares of those
     // resting on it, as an impulse over the step, spread over its points on

@@ -6,7 +6,8 @@
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
 // ground, and one let go flat lands flat where it was let go; twenty boxes
-// put in a column stand where they were put from the first step.
+// put in a column stand where they were put from the first step, and a
+// thousand boxes let go in columns come to rest in a pile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +124,35 @@ TEST_F(PlaygroundSceneTest, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne)
         else
             EXPECT_NEAR(expected, travelled, 0.05f * expected) << degrees[k] << " degrees";
     }
+}
+
+// A thousand half-metre boxes let go in a hundred columns of ten, with gaps
+// between them, fall onto a ground box and come to rest: over 6 s no box
+// rises above where the highest was let go. (A box resting on another by
+// a corner, its centre of mass beyond its points, once started its first
+// touch with far more than its weight on some points and flew off.)
+TEST_F(PlaygroundSceneTest, BoxesLetGoInColumnsComeToRestInAPile)
+{
+    StaticBox(Vector3f(3.5f, -0.5f, 3.5f), Quaternionf::identity(), Vector3f(40, 1, 40));
+    std::vector<Rigidbody*> boxes;
+    float highest = 0.0f;  // metres: where the highest box was let go
+    for (int i = 0; i < 1000; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        const Vector3f start(0.75f * float(i % 10), 1.0f + 0.6f * float(i / 100), 0.75f * float((i / 10) % 10));
+        highest = std::max(highest, start.y);
+        TransformOf(gameObject).SetPosition(start);
+        Add<BoxCollider>(gameObject).SetSize(Vector3f(0.5f, 0.5f, 0.5f));
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    float rose = 0.0f;  // metres: the highest any box got
+    for (int step = 1; step <= int(6.0f / kStep); ++step)
+    {
+        Step();
+        for (Rigidbody* box : boxes)
+            rose = std::max(rose, box->GetPosition().y);
+    }
+    EXPECT_LE(rose, highest);
 }
 
 // A column's ground and place.

@@ -241,6 +241,21 @@ bool BoxGap(const btVector3& halfA, const btTransform& frameA, const btVector3& 
     return true;
 }
 
+// Passes points on and counts them.
+struct CountingResult final : btDiscreteCollisionDetectorInterface::Result
+{
+    explicit CountingResult(btDiscreteCollisionDetectorInterface::Result& result) : result(result) {}
+    void setShapeIdentifiersA(int part, int index) override { result.setShapeIdentifiersA(part, index); }
+    void setShapeIdentifiersB(int part, int index) override { result.setShapeIdentifiersB(part, index); }
+    void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override
+    {
+        ++added;
+        result.addContactPoint(normal, point, depth);
+    }
+    btDiscreteCollisionDetectorInterface::Result& result;
+    int added = 0;
+};
+
 // Bullet's box-box test for boxes that overlap; face points with their gap
 // for boxes that are apart by no more than the pair's contact distance.
 class BoxContactAlgorithm final : public btActivatingCollisionAlgorithm
@@ -275,19 +290,15 @@ public:
         const btVector3 half0 = box0->getHalfExtentsWithMargin();
         const btVector3 half1 = box1->getHalfExtentsWithMargin();
         const btScalar reach = RigidActor::ContactDistance(*body0->getCollisionObject(), *body1->getCollisionObject());
+        // Bullet's test first: boxes that touch or overlap need nothing more.
+        CountingResult counted(*result);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_transformA = frame0;
+        input.m_transformB = frame1;
+        btBoxBoxDetector detector(box0, box1);
+        detector.getClosestPoints(input, counted, info.m_debugDraw);
         WidestGap widest;
-        if (!BoxGap(half0, frame0, half1, frame1, reach, widest))
-        {
-        }
-        else if (widest.gap <= 0.0f)
-        {
-            btDiscreteCollisionDetectorInterface::ClosestPointInput input;
-            input.m_transformA = frame0;
-            input.m_transformB = frame1;
-            btBoxBoxDetector detector(box0, box1);
-            detector.getClosestPoints(input, *result, info.m_debugDraw);
-        }
-        else
+        if (counted.added == 0 && BoxGap(half0, frame0, half1, frame1, reach, widest) && widest.gap > 0.0f)
         {
             // Box 1's face that looks most along the axis (towards box 0),
             // clipped to box 0's face that looks back.

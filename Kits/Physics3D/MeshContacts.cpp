@@ -1,5 +1,6 @@
 #include "Kits/Physics3D/MeshContacts.h"
 
+#include <array>
 #include <cstdint>
 #include <new>
 #include <unordered_map>
@@ -10,10 +11,12 @@
 #include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
 #include "BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h"
 #include "BulletCollision/CollisionDispatch/btManifoldResult.h"
+#include "BulletCollision/CollisionShapes/btBoxShape.h"
 #include "BulletCollision/CollisionShapes/btConcaveShape.h"
 #include "BulletCollision/CollisionShapes/btTriangleCallback.h"
 #include "BulletCollision/CollisionShapes/btTriangleShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
+#include "Kits/Physics3D/BoxContacts.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "LinearMath/btAabbUtil2.h"
 
@@ -51,12 +54,13 @@ public:
         const btScalar margin = concave->getMargin();
         btVector3 low, high;
         convex->getCollisionShape()->getAabb(mesh->getWorldTransform().inverse() * convex->getWorldTransform(), low, high);
-        const btScalar reach = margin + RigidActor::ContactDistance(*convex->getCollisionObject(), *mesh->getCollisionObject());
+        const btScalar contactDistance = RigidActor::ContactDistance(*convex->getCollisionObject(), *mesh->getCollisionObject());
+        const btScalar reach = margin + contactDistance;
         const btVector3 extra(reach, reach, reach);
         low -= extra;
         high += extra;
         ++m_Pass;
-        Visitor visitor(*this, *convex, *mesh, info, *result, low, high, margin);
+        Visitor visitor(*this, *convex, *mesh, info, *result, low, high, margin, contactDistance);
         concave->processAllTriangles(&visitor, low, high);
         // A triangle the bounds left loses its manifold; the others drop
         // the points that the bodies' motion has parted.
@@ -101,9 +105,12 @@ private:
     public:
         Visitor(MeshContactAlgorithm& algorithm, const btCollisionObjectWrapper& convex, const btCollisionObjectWrapper& mesh,
                 const btDispatcherInfo& info, btManifoldResult& result, const btVector3& low, const btVector3& high,
-                btScalar margin)
+                btScalar margin, btScalar contactDistance)
             : m_Algorithm(algorithm), m_Convex(convex), m_Mesh(mesh), m_Info(info), m_Result(result), m_Low(low),
-              m_High(high), m_Margin(margin)
+              m_High(high), m_Margin(margin), m_ContactDistance(contactDistance),
+              m_Box(convex.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE
+                        ? static_cast<const btBoxShape*>(convex.getCollisionShape())
+                        : nullptr)
         {
         }
 
@@ -120,8 +127,6 @@ private:
             shape.setMargin(m_Margin);
             const btCollisionObjectWrapper wrap(&m_Mesh, &shape, m_Mesh.getCollisionObject(), m_Mesh.getWorldTransform(), part,
                                                 index);
-            btCollisionAlgorithm* pairAlgorithm =
-                dispatcher.findAlgorithm(&m_Convex, &wrap, triangle.manifold, BT_CONTACT_POINT_ALGORITHMS);
             // While the triangle collides the result names it in place of
             // its mesh (material look-ups walk up to the mesh from it).
             const bool meshIsBody0 = m_Result.getBody0Internal() == m_Mesh.getCollisionObject();
@@ -137,16 +142,28 @@ private:
                 m_Result.setShapeIdentifiersB(part, index);
             }
             m_Result.setPersistentManifold(triangle.manifold);
-            pairAlgorithm->processCollision(&m_Convex, &wrap, m_Info, &m_Result);
+            if (!m_Box || !AddBoxTriangleContacts(*m_Box, m_Convex.getWorldTransform(), WorldCorners(corners).data(),
+                                                  m_ContactDistance, m_Result))
+            {
+                btCollisionAlgorithm* pairAlgorithm =
+                    dispatcher.findAlgorithm(&m_Convex, &wrap, triangle.manifold, BT_CONTACT_POINT_ALGORITHMS);
+                pairAlgorithm->processCollision(&m_Convex, &wrap, m_Info, &m_Result);
+                pairAlgorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pairAlgorithm);
+            }
             if (meshIsBody0)
                 m_Result.setBody0Wrap(kept);
             else
                 m_Result.setBody1Wrap(kept);
-            pairAlgorithm->~btCollisionAlgorithm();
-            dispatcher.freeCollisionAlgorithm(pairAlgorithm);
         }
 
     private:
+        std::array<btVector3, 3> WorldCorners(const btVector3* corners) const
+        {
+            const btTransform& frame = m_Mesh.getWorldTransform();
+            return {frame * corners[0], frame * corners[1], frame * corners[2]};
+        }
+
         MeshContactAlgorithm& m_Algorithm;
         const btCollisionObjectWrapper& m_Convex;
         const btCollisionObjectWrapper& m_Mesh;
@@ -154,6 +171,8 @@ private:
         btManifoldResult& m_Result;
         btVector3 m_Low, m_High;
         btScalar m_Margin;
+        btScalar m_ContactDistance;  // metres: the two actors' contact offsets
+        const btBoxShape* m_Box;     // the convex shape when it is a box
     };
 
     std::unordered_map<uint64_t, Triangle> m_Triangles;  // the triangles the convex shape's bounds meet

@@ -8,7 +8,9 @@
 // impulse the old one carried, and the uneven support rocks the box and
 // whatever stands on it (a column of boxes on a plane slides apart).
 // Points name the triangle (part and index) on the mesh's side, as
-// Bullet's own do.
+// Bullet's own do. A box meets each triangle with its whole face within
+// the contact distance (BoxContacts.h); other shapes through Bullet's
+// convex test.
 class btCollisionDispatcher;
 
 namespace physics3d

@@ -251,8 +251,10 @@ void RigidActor::rebuildTriggerShape()
 
 float RigidActor::ContactDistance(const btCollisionObject& a, const btCollisionObject& b)
 {
-    return static_cast<const RigidActor*>(a.getUserPointer())->m_ContactOffset +
-           static_cast<const RigidActor*>(b.getUserPointer())->m_ContactOffset;
+    // A scene query's own object is no actor and keeps no distance.
+    const auto* actorA = static_cast<const RigidActor*>(a.getUserPointer());
+    const auto* actorB = static_cast<const RigidActor*>(b.getUserPointer());
+    return (actorA ? actorA->m_ContactOffset : 0.0f) + (actorB ? actorB->m_ContactOffset : 0.0f);
 }
 
 void RigidActor::shapesChanged()

@@ -79,7 +79,8 @@ public:
     float contactOffset() const { return m_ContactOffset; }
     // The distance (metres) within which a mesh's or height field's
     // triangles meet the shape of another of the scene's Bullet objects
-    // (each an actor's): the sum of their actors' offsets.
+    // (each an actor's): the sum of their actors' offsets; an object that
+    // is no actor's (a scene query's) adds none.
     static float ContactDistance(const btCollisionObject& a, const btCollisionObject& b);
     // Moves the trigger object to where the simulation put the actor.
     void syncTriggerObject();

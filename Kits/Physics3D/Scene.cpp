@@ -18,7 +18,9 @@
 #include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/BoxContacts.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/ContactSolver.h"
 #include "Kits/Physics3D/Joint.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/MeshContacts.h"
@@ -550,13 +552,14 @@ struct SceneWorld
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         UseMeshContacts(dispatcher);
+        UseBoxContacts(dispatcher);
     }
 
     btDefaultCollisionConfiguration configuration;
     PairFlagDispatcher dispatcher;
     FilterNewPairsCache pairCache;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver solver;
     ShaderPairFilter filter;
     SweptDynamicsWorld world;
 };
@@ -596,6 +599,11 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     // would settle. Bullet keeps the time process-wide; every kit scene
     // wants the same.
     gDeactivationTime = kQuietSecondsBeforeSleep;
+    // A box sunk into a mesh's triangle deeper than the contact distance
+    // is parted from it along the axis of least overlap, its face clipped
+    // to the triangle (a point at each clipped corner), not by one point a
+    // step (BoxContacts.h).
+    m_World->world.getDispatchInfo().m_enableSatConvex = true;
 }
 
 Scene::~Scene()

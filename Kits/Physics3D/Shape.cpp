@@ -97,7 +97,15 @@ void Shape::rebuildBulletShape()
     m_BulletShape = nullptr;
     switch (m_Geometry.type)
     {
-        case kGeometryBox: m_BulletShape = new btBoxShape(ToBullet(m_Geometry.halfExtents)); break;
+        case kGeometryBox:
+        {
+            // Its faces and edges part it from a triangle it sank into
+            // along the axis of least overlap (BoxContacts.h).
+            auto* box = new btBoxShape(ToBullet(m_Geometry.halfExtents));
+            box->initializePolyhedralFeatures();
+            m_BulletShape = box;
+            break;
+        }
         case kGeometrySphere: m_BulletShape = new btSphereShape(m_Geometry.radius); break;
         case kGeometryCapsule: m_BulletShape = new btCapsuleShapeX(m_Geometry.radius, 2.0f * m_Geometry.halfHeight); break;
         case kGeometryConvexMesh:

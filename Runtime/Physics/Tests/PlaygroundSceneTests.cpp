@@ -5,7 +5,9 @@
 // with the acceleration of sliding friction; a column of ten unit boxes
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
-// ground.
+// ground, and one let go flat lands flat where it was let go; twenty boxes
+// put in a column stand where they were put from the first step, and a
+// thousand boxes let go in columns come to rest in a pile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,35 @@ TEST_F(PlaygroundSceneTest, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne)
         else
             EXPECT_NEAR(expected, travelled, 0.05f * expected) << degrees[k] << " degrees";
     }
+}
+
+// A thousand half-metre boxes let go in a hundred columns of ten, with gaps
+// between them, fall onto a ground box and come to rest: over 6 s no box
+// rises above where the highest was let go. (A box resting on another by
+// a corner, its centre of mass beyond its points, once started its first
+// touch with far more than its weight on some points and flew off.)
+TEST_F(PlaygroundSceneTest, BoxesLetGoInColumnsComeToRestInAPile)
+{
+    StaticBox(Vector3f(3.5f, -0.5f, 3.5f), Quaternionf::identity(), Vector3f(40, 1, 40));
+    std::vector<Rigidbody*> boxes;
+    float highest = 0.0f;  // metres: where the highest box was let go
+    for (int i = 0; i < 1000; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        const Vector3f start(0.75f * float(i % 10), 1.0f + 0.6f * float(i / 100), 0.75f * float((i / 10) % 10));
+        highest = std::max(highest, start.y);
+        TransformOf(gameObject).SetPosition(start);
+        Add<BoxCollider>(gameObject).SetSize(Vector3f(0.5f, 0.5f, 0.5f));
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    float rose = 0.0f;  // metres: the highest any box got
+    for (int step = 1; step <= int(6.0f / kStep); ++step)
+    {
+        Step();
+        for (Rigidbody* box : boxes)
+            rose = std::max(rose, box->GetPosition().y);
+    }
+    EXPECT_LE(rose, highest);
 }
 
 // A column's ground and place.
@@ -364,6 +395,129 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// A unit box let go flat above the ground, at the builder's and the
+// physics settings' defaults.
+struct DropCase
+{
+    const char* name;
+    bool plane;      // a mesh plane, else a ground box
+    float height;    // metres from the ground to the box's foot when let go
+    Vector3f place;  // where on the ground it falls
+};
+
+void PrintTo(const DropCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DropTest : public GroundTest, public ::testing::WithParamInterface<DropCase>
+{
+};
+
+// 3 s of fixed steps, reading the box at each: it comes down where it was
+// let go and stays there, flat. (Landing on a mesh's triangles it met them
+// at one point a triangle per step, so it came down on a corner, turned
+// about 3.5 degrees and slid 8 cm; let go a few millimetres above a box or
+// a mesh it met nothing until the two overlapped, so it fell 7 mm into the
+// ground for a step.) Once let go from low it never sinks into the ground.
+TEST_P(DropTest, ABoxLetGoFlatLandsWhereItWasAndStaysFlat)
+{
+    const DropCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    Kyvex::GameObject& gameObject = NewGameObject("Box");
+    TransformOf(gameObject).SetPosition(c.place + Vector3f(0, 0.5f + c.height, 0));
+    Add<BoxCollider>(gameObject);
+    Rigidbody& box = Add<Rigidbody>(gameObject);
+    float turned = 0.0f;   // degrees, the most at any step
+    float slid = 0.0f;     // metres across the ground, the most at any step
+    float lowest = 1e9f;   // metres: the box's centre
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        const float w = std::min(1.0f, std::fabs(box.GetRotation().w));
+        turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+        const Vector3f moved = box.GetPosition() - c.place;
+        slid = std::max(slid, std::sqrt(moved.x * moved.x + moved.z * moved.z));
+        lowest = std::min(lowest, box.GetPosition().y);
+    }
+    EXPECT_LT(turned, 0.1f);
+    EXPECT_LT(slid, 0.002f);
+    EXPECT_NEAR(0.5f, box.GetPosition().y, 0.001f) << "the box's centre at rest";
+    if (c.height < 0.1f)
+    {
+        EXPECT_GT(lowest, 0.5f - 0.0005f) << "the box sank into the ground";
+    }
+    EXPECT_TRUE(box.IsSleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlanesAndBoxes, DropTest,
+    ::testing::Values(DropCase{"2 m onto a plane at its centre", true, 2.0f, Vector3f(0, 0, 0)},
+                      DropCase{"2 m onto a plane off its centre", true, 2.0f, Vector3f(3.3f, 0, 2.31f)},
+                      DropCase{"2 m onto a plane across a diagonal", true, 2.0f, Vector3f(-4.6f, 0, 1.7f)},
+                      DropCase{"1 m onto a plane", true, 1.0f, Vector3f(7.1f, 0, -4.97f)},
+                      DropCase{"2 m onto a ground box", false, 2.0f, Vector3f(3.3f, 0, 2.31f)},
+                      DropCase{"5 mm above a plane", true, 0.005f, Vector3f(3.3f, 0, 2.31f)},
+                      DropCase{"5 mm above a ground box", false, 0.005f, Vector3f(3.3f, 0, 2.31f)}),
+    [](const ::testing::TestParamInfo<DropCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+class ColumnStartTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
+{
+};
+
+// Twenty unit boxes placed each resting on the one below stand where they
+// were put from the first step: over 2 s no box moves 2 mm or turns a
+// tenth of a degree. (Every contact started from nothing, so the passes of
+// the first steps carried only part of the weight down the column: it sank
+// 4.6 cm into itself within a tenth of a second, sprang back and swayed,
+// and a column 8.8 m off the ground box's centre fell. On a mesh the foot
+// box's points also changed from step to step.)
+TEST_P(ColumnStartTest, TwentyBoxesStandFromTheirFirstStep)
+{
+    const ColumnCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    std::vector<Rigidbody*> boxes;
+    std::vector<Vector3f> starts;
+    for (int i = 0; i < 20; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
+        TransformOf(gameObject).SetPosition(starts.back());
+        Add<BoxCollider>(gameObject);
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    float turned = 0.0f;   // degrees: the most of any box at any step
+    float strayed = 0.0f;  // metres: the farthest any box got from its start
+    for (int step = 1; step <= int(2.0f / kStep); ++step)
+    {
+        Step();
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const float w = std::min(1.0f, std::fabs(boxes[i]->GetRotation().w));
+            turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+            strayed = std::max(strayed, Magnitude(boxes[i]->GetPosition() - starts[i]));
+        }
+    }
+    EXPECT_LT(strayed, 0.002f);
+    EXPECT_LT(turned, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnStartTest,
+                         ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(8.8f, 0, -1.3f)},
+                                           ColumnCase{true, Vector3f(0, 0, 0)}, ColumnCase{true, Vector3f(-4.4f, 0, 0.7f)},
+                                           ColumnCase{true, Vector3f(0.37f, 0, 0.91f)}));
 
 INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
                          ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},

@@ -3,10 +3,21 @@ using System.Runtime.CompilerServices;
 
 namespace KyvexEngine
 {
-    // Decoders an audio clip may be made with.
+    // Decoders an audio clip may be made with, by the engine's numbers. A
+    // download's clip takes its type from the URL's extension when given
+    // Unknown; a URL without one (a server's "/sound?id=3") names the type
+    // with WWW.GetAudioClip(threeD, stream, type). No download decodes
+    // OGGVORBIS on this platform.
     public enum AudioType
     {
-        Unknown = 0
+        Unknown = 0,
+        IT = 10,
+        MOD = 12,
+        MPEG = 13,  // MP2 and MP3
+        OGGVORBIS = 14,
+        S3M = 17,
+        WAV = 20,
+        XM = 21
     }
 
     // Sound data a source plays: from the project's files or a download.

@@ -152,6 +152,12 @@ void KyvexWWWConnectionDelegate::didReceiveResponse(hostos::UrlConnection& conne
 void KyvexWWWConnectionDelegate::refuseBody(hostos::UrlConnection& connection)
 {
     connection.cancel();
+    {
+        // A body cut at the limit is no part of anything: the failed download
+        // holds no bytes, whether the length was announced or not.
+        std::lock_guard<std::recursive_mutex> lock(m_DataLock);
+        m_Data = std::vector<uint8_t>();
+    }
     hostos::systemLog("WWW: %s: the response is larger than the %llu bytes a download may hold; the download fails",
                       m_Url ? m_Url->absoluteString().c_str() : "",
                       static_cast<unsigned long long>(m_MaxHeldBytes));

@@ -38,7 +38,8 @@ struct WWWDownloadLimits
 {
     // Body bytes one download holds (64 MiB, the synchronous loader's limit):
     // a response announcing more, or bringing more, fails the download with
-    // that loader's text, "resource exceeds maximum size".
+    // that loader's text, "resource exceeds maximum size", and drops what it
+    // had received.
     uint64_t maxHeldBytes = uint64_t(64) << 20;
     // The slowest transfer accepted (bytes per second, 1 KiB/s): a download
     // slower than this over its request's time-out (60 s unless the request

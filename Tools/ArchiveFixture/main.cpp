@@ -46,14 +46,28 @@ int main(int argc, char** argv)
     for (const DescribedFile& file : description.files)
     {
         // Only a data folder compiles scripts; here the line would be dropped.
+        // A bundle's script component reaches a data folder's class through
+        // a MonoScript of the bundle, which both messages point to.
         if (!file.scripts.empty())
         {
             std::fprintf(stderr,
                          "kyvex-archive-fixture: %s: line %d: scripts: a bundle carries no assemblies; compile the "
-                         "scripts into the data folder with kyvex-databuilder\n",
+                         "scripts into the data folder with kyvex-databuilder and give the bundle a MonoScript "
+                         "object naming each class and its assembly\n",
                          argv[1], file.scripts.front().line);
             return 1;
         }
+        for (const DescribedObject& object : file.objects)
+            if (!object.scriptClass.empty())
+            {
+                std::fprintf(stderr,
+                             "kyvex-archive-fixture: %s: line %d: object %lld names the script class '%s', which a "
+                             "bundle cannot look up: describe a MonoScript object naming the class and the data "
+                             "folder's assembly, a script line for it, and point the component at both\n",
+                             argv[1], object.line, static_cast<long long>(object.localIdentifier),
+                             object.scriptClass.c_str());
+                return 1;
+            }
         std::vector<UInt8> bytes, resource;
         if (!BuildDescribedFile(file, bytes, error, context, &resource))
         {

@@ -236,7 +236,8 @@ TEST_F(WWWConnectionTest, AnnouncedLengthIsNeverReservedBeyondTheCapAndSizesStay
 }
 
 // An announced body beyond the limit fails at its response; an endless one
-// as soon as it passes the limit. Either way the download holds no more.
+// (a file, a body without a length) as soon as it passes the limit. Either
+// way the download holds none of it.
 TEST_F(WWWConnectionTest, BodiesBeyondTheHeldLimitFailTheDownload)
 {
     WWWDownloadLimits limits;
@@ -260,7 +261,7 @@ TEST_F(WWWConnectionTest, BodiesBeyondTheHeldLimitFailTheDownload)
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         EXPECT_EQ(download->trace.back(), "finished");
         EXPECT_STREQ(download->GetError(), "resource exceeds maximum size");
-        EXPECT_LE(download->GetSize(), limits.maxHeldBytes);
+        EXPECT_EQ(download->GetSize(), 0u);
         EXPECT_TRUE(Logged(server->url("/big") + ": the response is larger than the 1048576 bytes a download may hold"));
     }
 }

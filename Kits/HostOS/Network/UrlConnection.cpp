@@ -61,6 +61,26 @@ UrlError errorForCurl(CURLcode code, const char* detail) {
 
 bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
+// The text an HTTP request goes out with: the bytes of a UTF-8 path, query or
+// fragment outside ASCII percent-encoded, as a browser sends them, so that
+// "?name=Zo\xc3\xab" reaches the server as "?name=Zo%C3%AB" and not as bytes
+// a request line may not hold. The scheme and host (an international name
+// stays one) and everything ASCII pass as written; other URLs are unchanged.
+std::string requestText(const Url& url) {
+  const std::string& text = url.absoluteString();
+  if (!isHttpScheme(url.scheme())) return text;
+  const size_t authority = text.find("://");
+  const size_t rest = authority == std::string::npos ? 0 : text.find_first_of("/?#", authority + 3);
+  if (rest == std::string::npos) return text;
+  std::string out = text.substr(0, rest);
+  for (size_t i = rest; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) out += text[i];
+    else out += formatString("%%%02X", c);
+  }
+  return out;
+}
+
 // A coded body is handed on decoded, so its Content-Length (of the coded
 // bytes) says nothing of how many bytes the caller will get.
 bool isContentCoded(const HeaderList& headers) {
@@ -399,7 +419,8 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   }
 
   CURL* easy = t.easy;
-  curl_easy_setopt(easy, CURLOPT_URL, t.url.absoluteString().c_str());
+  const std::string target = requestText(t.url);
+  curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.curlError);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -169,64 +169,65 @@ std::string UserDefaults::encode(const std::map<std::string, DefaultsValue>& val
   return text;
 }
 
+namespace {
+// One "<code> <key> <value>" line into `key` and `entry`; the reason when it
+// is no entry (`key` is set as soon as the key reads).
+const char* decodeEntry(std::string_view line, std::optional<std::string>& key, DefaultsValue& entry) {
+  const auto fields = split(line, ' ');
+  if (fields.size() != 3 || fields[0].size() != 1) return "expected '<type> <key> <value>'";
+  const char code = fields[0][0];
+  std::string decodedKey;
+  if (!unescape(fields[1], decodedKey)) return "bad escape in key";
+  key = decodedKey;
+  entry = DefaultsValue{code, int64_t{0}};
+  if (kIntegerCodes.find(code) != std::string_view::npos) {
+    const auto v = parseInteger(fields[2]);
+    if (!v) return "bad integer";
+    entry.value = static_cast<int64_t>(*v);
+  } else if (kRealCodes.find(code) != std::string_view::npos) {
+    const auto v = parseStoredReal(fields[2]);
+    if (!v) return "bad real number";
+    entry.value = *v;
+  } else if (code == '@') {
+    std::string value;
+    if (!unescape(fields[2], value)) return "bad escape in value";
+    entry.value = std::move(value);
+  } else {
+    return "unknown type code";
+  }
+  return nullptr;
+}
+}  // namespace
+
 bool UserDefaults::decode(const std::string& text, std::map<std::string, DefaultsValue>& values,
                           std::vector<UnreadableLine>& unreadable, std::string& error) {
   values.clear();
   unreadable.clear();
   error.clear();
-  const auto lines = split(text, '\n');
+  // A file written by hand may start with an editor's UTF-8 byte order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::string_view body = std::string_view(text).starts_with(kByteOrderMark)
+                                    ? std::string_view(text).substr(kByteOrderMark.size())
+                                    : std::string_view(text);
+  const auto lines = split(body, '\n');
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty() || (n == 0 && line == kHeader)) continue;
     std::optional<std::string> key;
-    const auto skip = [&](const char* what) {
-      error += (error.empty() ? "" : "; ") + std::string("line ") + std::to_string(n + 1) + ": " + what;
+    DefaultsValue entry;
+    const char* problem = decodeEntry(line, key, entry);
+    if (problem) {
+      // A first line that is neither the header nor an entry is no file of ours.
+      if (n == 0) {
+        key.reset();
+        problem = "not a defaults file header";
+      }
+      error += (error.empty() ? "" : "; ") + std::string("line ") + std::to_string(n + 1) + ": " + problem;
       unreadable.push_back({key, std::string(lines[n])});
-    };
-    if (n == 0) {
-      skip("not a defaults file header");
       continue;
     }
-    const auto fields = split(line, ' ');
-    if (fields.size() != 3 || fields[0].size() != 1) {
-      skip("expected '<type> <key> <value>'");
-      continue;
-    }
-    const char code = fields[0][0];
-    std::string decodedKey;
-    if (!unescape(fields[1], decodedKey)) {
-      skip("bad escape in key");
-      continue;
-    }
-    key = decodedKey;
-    DefaultsValue entry{code, int64_t{0}};
-    if (kIntegerCodes.find(code) != std::string_view::npos) {
-      const auto v = parseInteger(fields[2]);
-      if (!v) {
-        skip("bad integer");
-        continue;
-      }
-      entry.value = static_cast<int64_t>(*v);
-    } else if (kRealCodes.find(code) != std::string_view::npos) {
-      const auto v = parseStoredReal(fields[2]);
-      if (!v) {
-        skip("bad real number");
-        continue;
-      }
-      entry.value = *v;
-    } else if (code == '@') {
-      std::string value;
-      if (!unescape(fields[2], value)) {
-        skip("bad escape in value");
-        continue;
-      }
-      entry.value = std::move(value);
-    } else {
-      skip("unknown type code");
-      continue;
-    }
-    values[decodedKey] = std::move(entry);
+    values[*key] = std::move(entry);
   }
   return unreadable.empty();
 }

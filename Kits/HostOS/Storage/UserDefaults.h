@@ -5,7 +5,8 @@
 // reals are 'f' or 'd'; strings are '@'.
 //
 // The file holds one "<code> <key> <value>" line per entry after a header
-// line, keys and values escaped; reals are written so that they read back
+// line (which a file written by hand may leave out; a leading UTF-8 byte
+// order mark is skipped), keys and values escaped; reals are written so that they read back
 // exactly ("nan" and "inf" included). `synchronize` replaces it atomically
 // (a crash mid-write leaves the previous file). Reading keeps every line
 // that parses and logs the others; those are written back as they were

@@ -258,6 +258,11 @@ namespace KyvexTests
         public static void Start(string url) { www = new WWW(url); }
         public static string IsDone() { return www.isDone.ToString(); }
         public static AudioClip Clip(bool stream) { return www.GetAudioClip(false, stream); }
+        // The type by its script name, as a script writes AudioType.WAV.
+        public static AudioClip ClipOfType(bool stream, string type)
+        {
+            return www.GetAudioClip(false, stream, (AudioType)Enum.Parse(typeof(AudioType), type));
+        }
     }
 
     // Yields a download and reports its body once it is done.

@@ -83,10 +83,15 @@ protected:
 
     std::string Output() const { return (m_Folder / "out.wav").string(); }
     // The clip the script gets of its download.
-    AudioClip* ScriptClip(bool stream)
+    AudioClip* ScriptClip(bool stream) { return Kept(CallStatic("AudioDownloadCalls", "Clip", {&stream})); }
+    // The clip of a type the script names (AudioType.WAV: "WAV").
+    AudioClip* ScriptClipOfType(bool stream, const char* type)
     {
-        auto* clip = static_cast<AudioClip*>(
-            ScriptingObjectGetCachedPtr(CallStatic("AudioDownloadCalls", "Clip", {&stream})));
+        return Kept(CallStatic("AudioDownloadCalls", "ClipOfType", {&stream, ScriptingStringNew(type)}));
+    }
+    AudioClip* Kept(ScriptingObjectPtr wrapper)
+    {
+        auto* clip = static_cast<AudioClip*>(ScriptingObjectGetCachedPtr(wrapper));
         if (clip)
             m_Clips.push_back(clip->GetInstanceID());
         return clip;
@@ -131,6 +136,42 @@ TEST_F(WWWAudioScriptTest, LocalFilesAreReadyAfterOnePollAndPlayTheirTone)
         const size_t from = size_t(start) + kRate / 10;
         const double crossings = double(ZeroCrossingsOf(Output(), from, from + kRate / 2));
         EXPECT_NEAR(crossings, c.frequency, c.frequency * 0.02) << c.file;
+        channel->Stop();
+    }
+}
+
+// A URL without an extension (a server's "/sound?id=3") gives no clip by
+// itself ("Please specify the type."); the script names the type, and the
+// clip, played when done or streamed, is the file's tone.
+TEST_F(WWWAudioScriptTest, AnExtensionlessUrlPlaysAsTheTypeTheScriptNames)
+{
+    struct Case
+    {
+        const char* file;
+        int format;
+        const char* type;
+        bool stream;
+        double frequency;
+    } const cases[] = {{"wave", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", false, 440.0},
+                       {"mpeg", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MPEG", false, 1000.0},
+                       {"streamed", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", true, 600.0}};
+    for (const Case& c : cases)
+    {
+        Encode(m_Folder / c.file, c.format, c.frequency, 1.0);
+        const std::string url = "file://" + (m_Folder / c.file).string();
+        CallStatic("AudioDownloadCalls", "Start", {ScriptingStringNew(url.c_str())});
+        ASSERT_TRUE(RunUntil(DownloadDone)) << c.file;
+        EXPECT_EQ(ScriptClip(c.stream), nullptr) << c.file;
+        AudioClip* clip = ScriptClipOfType(c.stream, c.type);
+        ASSERT_NE(clip, nullptr) << c.file;
+        ASSERT_TRUE(RunUntil([&] { return clip->IsReadyToPlay(); })) << c.file;
+        SoundChannel channel = clip->CreateChannel(false, 0);
+        ASSERT_FALSE(channel.IsEmpty()) << c.file;
+        const uint64_t start = m_Audio->GetDSPClock();
+        Mix(30);
+        const size_t from = size_t(start) + kRate / 10;
+        EXPECT_NEAR(double(ZeroCrossingsOf(Output(), from, from + kRate / 2)), c.frequency, c.frequency * 0.02)
+            << c.file;
         channel->Stop();
     }
 }

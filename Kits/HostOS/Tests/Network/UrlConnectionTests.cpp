@@ -87,6 +87,25 @@ TEST_F(UrlConnectionTest, GetDeliversResponseDataAndFinishInOrder) {
   EXPECT_EQ(server.requests()[0].header("X-Kyvex-Version"), "5.2.1f1");
 }
 
+// A script's URL may hold letters outside ASCII (a player's name in the
+// query); the request carries them percent-encoded as UTF-8, path and query
+// alike, and escapes already written go as they are.
+TEST_F(UrlConnectionTest, LettersOutsideAsciiGoOutPercentEncoded) {
+  LoopbackServer server([](const HttpRequest& r) { return httpResponse(200, r.target); });
+  const struct {
+    const char* written;
+    const char* sent;
+  } cases[] = {
+      {"/Gr\xc3\xbc\xc3\x9f" "e.txt", "/Gr%C3%BC%C3%9Fe.txt"},
+      {"/scores?name=Zo\xc3\xab&city=K\xc3\xb6ln", "/scores?name=Zo%C3%AB&city=K%C3%B6ln"},
+      {"/a%20b?q=%C3%AB", "/a%20b?q=%C3%AB"},
+  };
+  for (const auto& c : cases) {
+    auto r = get(server.url(c.written));
+    EXPECT_EQ(r->body, c.sent) << c.written;
+  }
+}
+
 TEST_F(UrlConnectionTest, StatusesOutsideSuccessStillDeliverTheirBody) {
   for (int status : {200, 299, 300, 304, 404, 500}) {
     LoopbackServer server([status](const HttpRequest&) { return httpResponse(status, status == 304 ? "" : "b"); });

@@ -315,6 +315,31 @@ TEST(UserDefaultsTest, UnreadableLinesAreReportedAndKeptWhileTheRestIsRead) {
   }
 }
 
+// A file written by hand, as the player's manual shows it, may leave out the
+// header line or begin with an editor's byte order mark: every entry is
+// read, and the next write gives the file its header.
+TEST(UserDefaultsTest, AHandWrittenFileWithoutItsHeaderOrWithAByteOrderMarkIsRead) {
+  const char* const texts[] = {
+      "i KyvexGraphicsQuality 5\n@ name x\n",
+      "\xEF\xBB\xBFkyvex-defaults 1\r\ni KyvexGraphicsQuality 5\r\n@ name x\r\n",
+      "\xEF\xBB\xBFi KyvexGraphicsQuality 5\n@ name x",
+  };
+  hostos_test::TempFolder home;
+  for (const char* text : texts) {
+    home.write("prefs", text);
+    UserDefaults defaults(home.file("prefs"));
+    std::string error;
+    EXPECT_TRUE(defaults.reload(error)) << text << " -> " << error;
+    EXPECT_EQ(defaults.valueForKey("KyvexGraphicsQuality"), (DefaultsValue{'i', int64_t{5}})) << text;
+    EXPECT_EQ(defaults.stringForKey("name"), "x") << text;
+    defaults.setInteger("more", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    std::string contents;
+    readFile(home.file("prefs"), contents);
+    EXPECT_EQ(contents, "kyvex-defaults 1\ni KyvexGraphicsQuality 5\nq more 1\n@ name x\n") << text;
+  }
+}
+
 TEST(UserDefaultsTest, CrlfLinesAndEveryRealReadBack) {
   hostos_test::TempFolder home;
   home.write("prefs", "kyvex-defaults 1\r\ni count 3\r\n@ name x\r\n");

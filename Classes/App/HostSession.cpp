@@ -273,7 +273,11 @@ void RunHostEvent(const HostEvent& e)
         std::string text = a[0];
         for (size_t i = 1; i < a.size(); ++i)
             text += " " + a[i];
-        driver.typeText(text);
+        // Typing needs a focused text input, as on a phone: text typed with
+        // no keyboard up goes nowhere, which a script should hear of.
+        if (!driver.typeText(text))
+            std::fprintf(stderr, "The on-screen keyboard is not shown: nothing takes the typed text \"%s\" "
+                         "(tap a text input first)\n", text.c_str());
     }
     else if (e.command == "keyboard")
         driver.showKeyboard({{Number(a[0]), Number(a[1])}, {Number(a[2]), Number(a[3])}});

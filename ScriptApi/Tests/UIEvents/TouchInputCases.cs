@@ -82,10 +82,10 @@ namespace KyvexUIEventTests
                 t.That(probe.ToString().StartsWith("Input: touch"), "its text says touches are real");
                 EventRecorder.Take();
 
-                const string kTapEvents = "Tap:Enter Panel:Enter Tap:Down Panel:PotentialDrag Tap:Up Tap:Click1 Tap:Exit";
+                const string kTapEvents = "Tap:Enter Panel:Enter Tap:Down Panel:PotentialDrag Tap:Up Tap:Click1 Tap:Exit Panel:Exit";
                 Tap(0, 160, 240);
                 t.Same(EventRecorder.Take(), kTapEvents,
-                       "a tap: enter up the chain, down, potential drag above, up, click, exit to the first exit handler");
+                       "a tap: enter up the chain, down, potential drag above, up, click, exit from all it entered");
                 probe.Feed(TouchProbe.MakeTouch(7, 160, 240, TouchPhase.Ended));
                 t.Same(EventRecorder.Take(), kTapEvents, "a touch pressed and released in one frame: the same, in one go");
                 t.That(probe.Pointer(7) == null, "and its record is gone");
@@ -95,7 +95,7 @@ namespace KyvexUIEventTests
                 Frames.Tick(1);
                 HostEvents.Touch(0, "cancelled", 160, 240);
                 Frames.Tick(1);
-                t.Same(EventRecorder.Take(), "Tap:Enter Panel:Enter Tap:Down Panel:PotentialDrag Tap:Up Tap:Exit",
+                t.Same(EventRecorder.Take(), "Tap:Enter Panel:Enter Tap:Down Panel:PotentialDrag Tap:Up Tap:Exit Panel:Exit",
                        "a press the system cancels goes up and exits but does not click");
 
                 HostEvents.Touch(0, "began", 160, 240);

@@ -4,7 +4,9 @@ the log holds "value 1" once, the list opened after the first tap, and went
 the list is looked for once a frame); the
 frames show the red panel at the probe point before the first tap, the list
 over it (a light grey or white) while it is open, and the red panel again
-in the last frame.
+in the last frame, and the dropdown itself in its normal white there (not
+its highlighted grey, 245: the tap on the panel left nothing selected or
+touched).
 Usage: DropdownCheck.py FOLDER (holding out.txt and the frames); exit status
 0 when all hold, else the failing checks are printed."""
 import os
@@ -16,6 +18,7 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 RED = (255, 0, 0)
 PROBE = (160, 310)  # over the panel, where the list's third item opens (from the top)
+BODY = (150, 228)  # on the dropdown's own image, above its caption
 
 
 def near(colour, expected, tolerance=2):
@@ -53,6 +56,10 @@ def check_frames(folder, failures):
         failures.append(f"no frame shows the list over the panel at {PROBE}: {colours}")
     if not colours or not near(colours[-1], RED):
         failures.append(f"the last frame shows {colours[-1:]} at {PROBE}, expected the red panel again")
+    if names:
+        body = load_png(os.path.join(folder, names[-1]))[2](*BODY)[:3]
+        if not near(body, (255, 255, 255), 0):
+            failures.append(f"the last frame shows the dropdown in {body} at {BODY}, expected its normal white")
 
 
 def main(folder):

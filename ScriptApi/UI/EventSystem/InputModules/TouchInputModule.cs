@@ -135,8 +135,11 @@ namespace KyvexEngine.UI
             if (released)
             {
                 ReleaseOver(pointerEvent, cancelled ? null : currentOverGo);
-                ExecuteEvents.ExecuteHierarchy(pointerEvent.pointerEnter, pointerEvent, ExecuteEvents.pointerExitHandler);
-                pointerEvent.pointerEnter = null;
+                // A lifted finger leaves everything it entered, the ancestors
+                // too: they were all entered when it went down, and a control
+                // that holds another (a dropdown round its list's items)
+                // would otherwise stay highlighted as if still touched.
+                HandlePointerExitAndEnter(pointerEvent, null);
             }
         }
 

@@ -5,6 +5,24 @@
 #include <cmath>
 #include <string>
 
+namespace
+{
+// What a value of a navmesh option must look like, for the message that
+// refuses a wrong one.
+const char* NavMeshOptionForm(const std::string& option)
+{
+    if (option == "tiles")
+        return "<W>x<H>, each 1..64";
+    if (option == "tileSize" || option == "cell")
+        return "metres above 0";
+    if (option == "grid")
+        return "1..16 squares a side";
+    if (option == "hole")
+        return "a tile cell <x>,<z>";
+    return "magic";
+}
+} // namespace
+
 // navmesh <local ID> <name> tiles <W>x<H> tileSize <S> [cell <C>] [grid <n>] [hole <x>,<z>]... [broken magic]
 bool ParseNavMeshStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
 {
@@ -50,7 +68,7 @@ bool ParseNavMeshStatement(const Tokens& tokens, int line, DescribedFile& file, 
         }
         if (!ok)
         {
-            error = "navmesh option " + option + " has a bad value";
+            error = "navmesh option " + option + " has a bad value (" + NavMeshOptionForm(option) + ")";
             return false;
         }
     }

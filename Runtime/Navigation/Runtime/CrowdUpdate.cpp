@@ -25,6 +25,19 @@ const float kOffMeshTrigger = 2.25f;
 const int kRepairIterations = 128;
 const int kRepairPath = 128;
 
+// The direction in which the pair of agents (lower handle, higher handle),
+// standing on one spot with nowhere to go, parts: an angle of its own for
+// every pair (steps of the golden angle), taken by the higher handle's agent
+// (sign 1) and the other way by the lower one's (sign -1). The same in every
+// run.
+void CoincidentPairDirection(int lower, int higher, float sign, float o[3])
+{
+    const double kGoldenAngle = 2.399963229728653;  // radians
+    const double angle = std::fmod(kGoldenAngle * (double(lower) * 131.0 + double(higher)), 6.283185307179586);
+    o[0] = sign * float(std::cos(angle));
+    o[2] = sign * float(std::sin(angle));
+}
+
 template <void (dtAgentCrowd::*Pass)(int)>
 void RunPass(void* crowd, uint32_t job)
 {
@@ -762,10 +775,13 @@ void dtAgentCrowd::resolveCollisions()
                             o[2] = -agent.dvel[0];
                         }
                         // An agent that wants to go nowhere has no heading to
-                        // part across: the two go apart along x instead, or
-                        // they would stand inside each other for good.
+                        // part across, or the two would stand inside each
+                        // other for good: they part along a direction of
+                        // their own pair instead, so that a crowd placed on
+                        // one spot spreads into a cluster rather than a file.
                         if (o[0] == 0.0f && o[2] == 0.0f)
-                            o[0] = other < handle ? 1.0f : -1.0f;
+                            CoincidentPairDirection(std::min(handle, other), std::max(handle, other),
+                                                    other < handle ? 1.0f : -1.0f, o);
                         strength = 0.01f;
                     }
                     else

@@ -3,6 +3,7 @@
 // crossing a 3 x 3-tile mesh, and the same result with and without workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -131,6 +132,34 @@ TEST_F(CrowdUpdate, CoincidentAgentsWithoutATargetAreStillPushedApart)
             EXPECT_GT(gap, 0.5f) << i << " and " << j << " (radii 0.3 each)";
         }
     }
+}
+
+// A dozen agents placed on one spot, with nowhere to go, spread into a
+// cluster about it: apart from each other, and as wide across z as across x
+// rather than in single file.
+TEST_F(CrowdUpdate, APileOfIdleAgentsSpreadsIntoACluster)
+{
+    std::vector<int> pile;
+    for (int i = 0; i < 12; ++i)
+        pile.push_back(Add(6, 6));
+    for (int step = 0; step < 100; ++step)
+        crowd.simulate(0.1f);
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, farthest = 0.0f, closest = 1e9f;
+    for (size_t i = 0; i < pile.size(); ++i)
+    {
+        const float* p = A(pile[i]).npos;
+        minX = std::min(minX, p[0]);
+        maxX = std::max(maxX, p[0]);
+        minZ = std::min(minZ, p[2]);
+        maxZ = std::max(maxZ, p[2]);
+        farthest = std::max(farthest, std::hypot(p[0] - 6.0f, p[2] - 6.0f));
+        for (size_t j = i + 1; j < pile.size(); ++j)
+            closest = std::min(closest, std::hypot(p[0] - A(pile[j]).npos[0], p[2] - A(pile[j]).npos[2]));
+    }
+    EXPECT_GT(closest, 0.5f) << "radii 0.3 each";
+    EXPECT_GT(maxZ - minZ, 1.0f) << "spread across z as well as x";
+    EXPECT_GT(maxX - minX, 1.0f);
+    EXPECT_LT(farthest, 2.5f) << "a cluster, not a file of 12 x 0.6 m";
 }
 
 TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)

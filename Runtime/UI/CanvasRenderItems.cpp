@@ -393,12 +393,12 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // The items stay where their blocks wrote them; the ordering and the
-    // merging use pointers, which the slices write.
+    // The items stay where their blocks wrote them; the merging uses
+    // pointers, which the slices write.
     data.items = data.scratch->items[data.turn].Reserve(size_t(total));
     data.keys = data.scratch->keys[data.turn].Reserve(size_t(total));
     data.mergeItems = data.scratch->mergeItems[data.turn].Reserve(size_t(total));
-    data.DepthGrid().NumberCells();
+    data.DepthGrid().JoinSlices();
 }
 
 namespace
@@ -434,14 +434,14 @@ namespace
 {
 // The merge items' lines were last read on other cores: each write waits
 // for its line to come over, and writes one after another let only a few
-// come at a time, so the placing asks for them well ahead.
+// come at a time, so the slices ask for them well ahead.
 constexpr int32_t kMergeItemsAhead = 40;
 } // namespace
 
-void PlaceItemCells(void* jobData, uint32_t)
+void FindItemOverlaps(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.placedSlices, false);
+    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
     if (slice == data.blockCount)
         return;
     int32_t first = 0;
@@ -469,16 +469,7 @@ void PlaceItemCells(void* jobData, uint32_t)
             bounds.Add(item.canvasBounds);
     }
     data.sliceBounds[slice] = bounds.Result();
-    data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
-}
-
-void FindItemOverlaps(void* jobData, uint32_t)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
-    if (slice == data.blockCount)
-        return;
-    data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);
+    data.DepthGrid().FindPredecessors(int32_t(slice), data.keys);
 }
 
 namespace

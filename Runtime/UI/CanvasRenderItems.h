@@ -67,10 +67,11 @@ static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied 
 
 // What the merging and the geometry job read of an item, two to a cache
 // line, so that the merging's one thread reads half a line per item from the
-// lines other threads wrote instead of two lines. The clip rectangle it reads
-// from the item itself, only when clipping is on; the bounds are folded by
-// the slices that write the merge items (CanvasSliceBounds); the geometry
-// takes the mesh from the element.
+// lines other threads wrote instead of two lines. The clip rectangle (only
+// when clipping is on) and, where the slices' folds cannot be joined, the
+// bounds it reads from the element, whose they are (the bounds are folded
+// by the slices that write the merge items: CanvasSliceBounds); the
+// geometry takes the mesh from the element.
 struct alignas(32) CanvasMergeItem
 {
     const CanvasRenderElement* element;  // null for a nested-canvas placeholder
@@ -176,7 +177,6 @@ struct CanvasBuildScratch
     // of the memory stays in the caches).
     static constexpr int kTurns = 4;
     CanvasScratchArray<CanvasRenderItem> blockItems[kTurns][kMaxCanvasBatchBlocks];
-    CanvasScratchArray<CanvasRenderItem*> items[kTurns];
     CanvasScratchArray<CanvasItemKey> keys[kTurns];
     CanvasScratchArray<CanvasMergeItem> mergeItems[kTurns];
     CanvasScratchArray<int32_t> drawOrder[kTurns];
@@ -203,7 +203,7 @@ struct CanvasBatchJobData
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
-    CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
+    // The combined list is the blocks' items in order, each block's where it wrote them.
     CanvasItemKey* keys = nullptr;            // the ordering's, one per item of the combined list
     CanvasMergeItem* mergeItems = nullptr;    // one per item of the combined list
     int32_t* drawOrder = nullptr;             // the combined list's indices in draw order
@@ -284,8 +284,8 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // data's depth grid begun with as many slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t);
 // The blocks' totals, and where each slice's items begin. Then
-// FindItemOverlaps once per slice (which also points the combined list at
-// the slice's items, writes their merge items and folds their bounds), then
+// FindItemOverlaps once per slice (which also writes the slice's items'
+// merge items and folds their bounds), then
 // SortAndBuildBatchesJob; the slices' jobs take their blocks with
 // TakeBuildBlock, whatever their job index.
 void CombineRenderItems(void* jobData);

@@ -365,7 +365,6 @@ void CanvasDepthGrid::JoinSlices()
         if (cells.lastRunStart >= 0)
             runStart = cells.firstItem + cells.lastRunStart;
     }
-    m_Count = items;
     m_GridDepths.resize(size_t(items));
     m_EdgeEnds.resize(size_t(items));
 }
@@ -452,7 +451,8 @@ void CanvasDepthGrid::SearchSlice(int32_t slice, CanvasItemKey* keys, ItemAt ite
         const int32_t firstEdge = edgeCount;
         // Edges to the overlapping members of [member, end), whose slice's
         // items begin at `base` (item indices among all).
-        auto scan = [&](const Member* member, const Member* const end, const int32_t base) __attribute__((always_inline)) {
+        auto scan = [&](const Member* member, const Member* const end,
+                        const int32_t base) __attribute__((always_inline)) {
             if (runStart > base)
                 member = std::lower_bound(member, end, runStart - base,
                                           [](const Member& m, int32_t index) { return m.itemIndex < index; });

@@ -145,7 +145,6 @@ private:
     template<class ItemAt>
     void SearchSlice(int32_t slice, CanvasItemKey* keys, ItemAt itemAt);
 
-    int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
     // A slice lists its items by cells of its own, and keeps each cell's
     // members, so that the listing needs nothing of the other slices.

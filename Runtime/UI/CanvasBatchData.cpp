@@ -48,8 +48,6 @@ void RunBuildHere(CanvasBatchJobData& data)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
-        PlaceItemCells(&data, slice);
-    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         FindItemOverlaps(&data, slice);
     SortAndBuildBatchesJob(&data);
 }
@@ -132,16 +130,14 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The items and their cells, then the cell lists, then the overlaps,
-        // each in slices; then the draw order and the batches, run by the
-        // thread that finishes the last slice (no hand-off to another job).
-        JobFence extraction, members;
+        // The items and their cell lists, then the overlaps, each in
+        // slices; then the draw order and the batches, run by the thread
+        // that finishes the last slice (no hand-off to another job).
+        JobFence extraction;
         const uint32_t blocks = data->blockCount;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
-        ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, extraction);
-        ScheduleJobForEachDepends(batchFence, FindItemOverlaps, data, blocks, members, SortAndBuildBatchesJob);
+        ScheduleJobForEachDepends(batchFence, FindItemOverlaps, data, blocks, extraction, SortAndBuildBatchesJob);
         ClearJobFence(extraction);
-        ClearJobFence(members);
     }
     else
         RunBuildHere(*data);

@@ -197,6 +197,21 @@ int32_t CanvasDepthGrid::CellTable::IdOf(int64_t key)
     }
 }
 
+int32_t CanvasDepthGrid::CellTable::Find(int64_t key) const
+{
+    if (m_Used == 0)
+        return -1;
+    const size_t mask = m_Cells.size() - 1;
+    for (size_t slot = HashCell(key, mask);; slot = (slot + 1) & mask)
+    {
+        const Cell& cell = m_Cells[slot];
+        if (cell.key == key)
+            return cell.id;
+        if (cell.key == kNoCell)
+            return -1;
+    }
+}
+
 void CanvasDepthGrid::CellBox::Add(int64_t key)
 {
     x0 = std::min(x0, CellX(key));
@@ -205,40 +220,15 @@ void CanvasDepthGrid::CellBox::Add(int64_t key)
     y1 = std::max(y1, CellY(key));
 }
 
-void CanvasDepthGrid::CellBox::Add(const CellBox& box)
+bool CanvasDepthGrid::CellBox::Holds(int64_t key) const
 {
-    x0 = std::min(x0, box.x0);
-    x1 = std::max(x1, box.x1);
-    y0 = std::min(y0, box.y0);
-    y1 = std::max(y1, box.y1);
+    const int32_t x = CellX(key), y = CellY(key);
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
 }
 
-void CanvasDepthGrid::CellNumbering::Begin(const CellBox& box, size_t listedCells)
+bool CanvasDepthGrid::CellBox::Meets(const CellBox& box) const
 {
-    m_Used = 0;
-    const int64_t limit = kBoxCellsPerListedCell * int64_t(listedCells);
-    const int64_t width = int64_t(box.x1) - box.x0 + 1, height = int64_t(box.y1) - box.y0 + 1;
-    // Each side is checked before the product, which then fits.
-    if (listedCells == 0 || width > limit || height > limit || width * height > limit)
-    {
-        m_Width = 0;
-        m_Table.Clear();
-        return;
-    }
-    m_X0 = box.x0;
-    m_Y0 = box.y0;
-    m_Width = width;
-    m_BoxIds.assign(size_t(width * height), -1);
-}
-
-int32_t CanvasDepthGrid::CellNumbering::IdOf(int64_t key)
-{
-    if (m_Width == 0)
-        return m_Table.IdOf(key);
-    int32_t& id = m_BoxIds[size_t((CellY(key) - m_Y0) * m_Width + (CellX(key) - m_X0))];
-    if (id < 0)
-        id = m_Used++;
-    return id;
+    return box.x0 <= x1 && x0 <= box.x1 && box.y0 <= y1 && y0 <= box.y1;
 }
 
 void CanvasDepthGrid::SliceCells::Clear()
@@ -279,25 +269,27 @@ void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count,
         const int32_t end = int32_t(int64_t(count) * (slice + 1) / m_SliceCount);
         ListSliceCells(slice, items + begin, end - begin);
     }
-    NumberCells();
-    for (int32_t slice = 0; slice < m_SliceCount; ++slice)
-        PlaceSliceMembers(items, slice);
+    JoinSlices();
 }
 
 void CanvasDepthGrid::BeginSlices(int32_t sliceCount)
 {
     m_SliceCount = std::max(sliceCount, 1);
     m_Slices.resize(size_t(m_SliceCount));
-    m_SliceEdges.resize(size_t(m_SliceCount));
+    m_SliceSearches.resize(size_t(m_SliceCount));
 }
 
 void CanvasDepthGrid::ListSliceCells(int32_t slice, const CanvasRenderItem* items, int32_t count)
 {
+    m_Slices[size_t(slice)].itemArray = items;
+    m_Slices[size_t(slice)].itemPointers = nullptr;
     ListCells(slice, [items](int32_t i) -> const CanvasRenderItem& { return items[i]; }, count);
 }
 
 void CanvasDepthGrid::ListSliceCells(int32_t slice, const CanvasRenderItem* const* items, int32_t count)
 {
+    m_Slices[size_t(slice)].itemArray = nullptr;
+    m_Slices[size_t(slice)].itemPointers = items;
     ListCells(slice, [items](int32_t i) -> const CanvasRenderItem& { return *items[i]; }, count);
 }
 
@@ -331,138 +323,180 @@ void CanvasDepthGrid::ListCells(int32_t slice, ItemAt itemAt, int32_t count)
                     cells.AddPair(CellKey(x, y));
         cells.pairEnds[size_t(i)] = int32_t(cells.pairCells.size());
     }
-}
-
-void CanvasDepthGrid::NumberCells()
-{
-    CellBox box;
-    size_t listedCells = 0;
-    for (const SliceCells& cells : m_Slices)
-    {
-        box.Add(cells.cellBox);
-        listedCells += cells.cellKeys.size();
-    }
-    m_CellIds.Begin(box, listedCells);
-    m_CellStarts.clear();
-    // Each slice cell's id, and how many pairs of earlier slices its cell
-    // has: the cell's pairs come in ascending item order, slice after slice.
-    size_t pairs = 0;
-    int32_t items = 0;
-    for (SliceCells& cells : m_Slices)
-    {
-        cells.firstItem = items;
-        items += int32_t(cells.barriers.size());
-        cells.firstPair = int32_t(pairs);
-        pairs += cells.pairCells.size();
-        cells.cellIds.resize(cells.cellKeys.size());
-        cells.cellSlots.resize(cells.cellKeys.size());
-        for (size_t c = 0; c < cells.cellKeys.size(); ++c)
-        {
-            const int32_t id = m_CellIds.IdOf(cells.cellKeys[c]);
-            if (size_t(id) == m_CellStarts.size())
-                m_CellStarts.push_back(0);
-            cells.cellIds[c] = id;
-            cells.cellSlots[c] = m_CellStarts[size_t(id)];  // the pairs of earlier slices, until made a member
-            m_CellStarts[size_t(id)] += cells.cellCounts[c];
-        }
-    }
-    m_Count = items;
-    m_PairStarts.resize(size_t(items) + 1);
-    m_GridDepths.resize(size_t(items));
-    m_EdgeEnds.resize(size_t(items));
-    m_PairMembers.resize(pairs);
-    // The counts into starts, one past the last cell included.
+    // The counts into starts, one past the last cell included; then each
+    // pair's item as a member of its cell, while the items are at hand.
+    cells.cellStarts.resize(cells.cellCounts.size() + 1);
     int32_t at = 0;
-    for (int32_t& start : m_CellStarts)
-        at += std::exchange(start, at);
-    m_CellStarts.push_back(at);
-    // Each slice cell's first member, once per slice cell rather than per pair.
-    for (SliceCells& cells : m_Slices)
-        for (size_t c = 0; c < cells.cellKeys.size(); ++c)
-            cells.cellSlots[c] += m_CellStarts[size_t(cells.cellIds[c])];
-    m_Members.resize(pairs);
-    // The runs that go on across slice borders.
-    int32_t runStart = 0;
-    for (SliceCells& cells : m_Slices)
+    for (size_t c = 0; c < cells.cellCounts.size(); ++c)
     {
-        cells.runStartBefore = runStart;
-        if (cells.lastRunStart >= 0)
-            runStart = cells.firstItem + cells.lastRunStart;
+        cells.cellStarts[c] = at;
+        at += cells.cellCounts[c];
     }
-    m_PairStarts[0] = 0;
-}
-
-void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice)
-{
-    SliceCells& cells = m_Slices[size_t(slice)];
-    int32_t p = cells.firstPair;
-    const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
-    for (int32_t k = 0; k < count; ++k)
+    cells.cellStarts.back() = at;
+    cells.members.resize(cells.pairCells.size());
+    cells.pairMembers.resize(cells.pairCells.size());
+    int32_t p = 0;
+    for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t i = begin + k;
-        const int32_t last = cells.firstPair + cells.pairEnds[size_t(k)];
-        m_PairStarts[size_t(i) + 1] = last;
-        if (cells.barriers[size_t(k)])
+        const int32_t last = cells.pairEnds[size_t(i)];
+        if (p == last)
             continue;
-        int32_t& runStart = cells.runStarts[size_t(k)];
-        runStart = runStart < 0 ? cells.runStartBefore : begin + runStart;
+        const float* const rect = itemAt(i).rectMinNegMax;
         for (; p < last; ++p)
         {
-            const size_t own = size_t(p - cells.firstPair);
-            const size_t cell = size_t(cells.pairCells[own]);
-            const int32_t slot = cells.cellSlots[cell] + cells.pairRanks[own];
-            m_PairMembers[size_t(p)] = PairMembers{m_CellStarts[size_t(cells.cellIds[cell])], slot};
-            Member& member = m_Members[size_t(slot)];
-            std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
+            const int32_t cellFirst = cells.cellStarts[size_t(cells.pairCells[size_t(p)])];
+            const int32_t own = cellFirst + cells.pairRanks[size_t(p)];
+            cells.pairMembers[size_t(p)] = PairMembers{cellFirst, own};
+            Member& member = cells.members[size_t(own)];
+            std::memcpy(member.rectMinNegMax, rect, sizeof(member.rectMinNegMax));
             member.itemIndex = i;
         }
     }
 }
 
-void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice, CanvasItemKey* keys)
+void CanvasDepthGrid::JoinSlices()
+{
+    int32_t items = 0, runStart = 0;
+    for (SliceCells& cells : m_Slices)
+    {
+        cells.firstItem = items;
+        items += int32_t(cells.barriers.size());
+        cells.runStartBefore = runStart;
+        if (cells.lastRunStart >= 0)
+            runStart = cells.firstItem + cells.lastRunStart;
+    }
+    m_GridDepths.resize(size_t(items));
+    m_EdgeEnds.resize(size_t(items));
+}
+
+void CanvasDepthGrid::FindPredecessors(int32_t slice, CanvasItemKey* keys)
 {
     const SliceCells& cells = m_Slices[size_t(slice)];
+    SliceSearch& search = m_SliceSearches[size_t(slice)];
+    // Each of the slice's cells' members in the earlier slices, looked up
+    // once per cell in the slices whose cells' box meets this slice's.
+    search.nearSlices.clear();
+    for (int32_t t = 0; t < slice; ++t)
+        if (m_Slices[size_t(t)].cellBox.Meets(cells.cellBox))
+            search.nearSlices.push_back(t);
+    search.earlier.clear();
+    if (!search.nearSlices.empty())
+    {
+        const size_t cellCount = cells.cellKeys.size();
+        search.earlierStarts.resize(cellCount + 1);
+        for (size_t c = 0; c < cellCount; ++c)
+        {
+            search.earlierStarts[c] = int32_t(search.earlier.size());
+            const int64_t key = cells.cellKeys[c];
+            for (const int32_t t : search.nearSlices)
+            {
+                const SliceCells& earlier = m_Slices[size_t(t)];
+                if (!earlier.cellBox.Holds(key))
+                    continue;
+                const int32_t id = earlier.cellTable.Find(key);
+                if (id >= 0)
+                    search.earlier.push_back(
+                        EarlierMembers{t, earlier.cellStarts[size_t(id)], earlier.cellStarts[size_t(id) + 1]});
+            }
+        }
+        search.earlierStarts[cellCount] = int32_t(search.earlier.size());
+    }
+    if (cells.itemArray)
+        SearchSlice(slice, keys, [items = cells.itemArray](int32_t k) -> const CanvasRenderItem& { return items[k]; });
+    else
+        SearchSlice(slice, keys,
+                    [items = cells.itemPointers](int32_t k) -> const CanvasRenderItem& { return *items[k]; });
+}
+
+template<class ItemAt>
+void CanvasDepthGrid::SearchSlice(int32_t slice, CanvasItemKey* keys, ItemAt itemAt)
+{
+    const SliceCells& cells = m_Slices[size_t(slice)];
+    SliceSearch& search = m_SliceSearches[size_t(slice)];
     // The list is only grown, never cleared: its length is room (made once
-    // per cell for all its candidates, not checked per edge), the used part
-    // ends at edgeCount.
-    std::vector<Edge>& edges = m_SliceEdges[size_t(slice)].edges;
+    // per run of members for all its candidates, not checked per edge), the
+    // used part ends at edgeCount.
+    std::vector<Edge>& edges = search.edges;
     int32_t edgeCount = 0;
+    // In locals: the draw-call match is a call, after which every field would be read again.
+    const bool anyEarlier = !search.earlier.empty();
+    const int32_t* const earlierStarts = search.earlierStarts.data();
+    const EarlierMembers* const earlier = search.earlier.data();
+    const uint8_t* const barriers = cells.barriers.data();
+    const int32_t* const runStarts = cells.runStarts.data();
+    const int32_t* const pairEnds = cells.pairEnds.data();
+    const int32_t* const pairCells = cells.pairCells.data();
+    const PairMembers* const pairMembers = cells.pairMembers.data();
+    const Member* const members = cells.members.data();
+    int32_t* const edgeEnds = m_EdgeEnds.data();
     const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
+    const int32_t runStartBefore = cells.runStartBefore;
+    int32_t p = 0;
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t i = begin + k;
-        const CanvasRenderItem& item = *items[i];
-        if (cells.barriers[size_t(k)])
+        const CanvasRenderItem& item = itemAt(k);
+        const int32_t lastPair = pairEnds[k];
+        if (barriers[k])
         {
             // Nothing shares a barrier's depth, so nothing compares with its material and texture.
             keys[i] = CanvasItemKey{i, 0, 0, 0};
-            m_EdgeEnds[size_t(i)] = edgeCount;
+            edgeEnds[i] = edgeCount;
             continue;
         }
         keys[i] = CanvasItemKey{i, 0, item.materialID, item.textureID};
-        const int32_t runStart = cells.runStarts[size_t(k)];
+        const int32_t localRun = runStarts[k];
+        const int32_t runStart = localRun < 0 ? runStartBefore : begin + localRun;
         const ItemRect rect = LoadItemRect(item.rectMaxNegMin);
         const int32_t firstEdge = edgeCount;
-        for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
-        {
-            // The cell's members before the item's own are its earlier items there.
-            const PairMembers pair = m_PairMembers[size_t(p)];
-            const Member* member = m_Members.data() + pair.cellFirst;
-            const Member* const own = m_Members.data() + pair.own;
-            if (runStart > 0)
-                member = std::lower_bound(member, own, runStart,
+        // Edges to the overlapping members of [member, end), whose slice's
+        // items begin at `base` (item indices among all).
+        auto scan = [&](const Member* member, const Member* const end,
+                        const int32_t base) __attribute__((always_inline)) {
+            if (runStart > base)
+                member = std::lower_bound(member, end, runStart - base,
                                           [](const Member& m, int32_t index) { return m.itemIndex < index; });
-            if (size_t(edgeCount + (own - member)) > edges.size())
-                edges.resize(std::max(2 * edges.size(), size_t(edgeCount + (own - member))));
+            if (size_t(edgeCount + (end - member)) > edges.size())
+                edges.resize(std::max(2 * edges.size(), size_t(edgeCount + (end - member))));
             Edge* const out = edges.data();
-            for (; member != own; ++member)
+            for (; member != end; ++member)
                 if (Overlaps(rect, member->rectMinNegMax))
-                    out[edgeCount++] = Edge{member->itemIndex, 1};
+                    out[edgeCount++] = Edge{base + member->itemIndex, 1};
+        };
+        for (; p < lastPair; ++p)
+        {
+            // The cell's members in the earlier slices, then the slice's own
+            // before the item's: its earlier items there.
+            if (anyEarlier)
+            {
+                const int32_t cell = pairCells[p];
+                for (int32_t e = earlierStarts[cell]; e < earlierStarts[cell + 1]; ++e)
+                {
+                    const SliceCells& owner = m_Slices[size_t(earlier[e].slice)];
+                    if (runStart < owner.firstItem + int32_t(owner.barriers.size()))
+                        scan(owner.members.data() + earlier[e].begin, owner.members.data() + earlier[e].end,
+                             owner.firstItem);
+                }
+            }
+            const PairMembers pair = pairMembers[p];
+            scan(members + pair.cellFirst, members + pair.own, begin);
         }
         for (Edge* edge = edges.data() + firstEdge; edge != edges.data() + edgeCount; ++edge)
-            edge->step = ItemsMatch(*items[edge->itemIndex], item) ? 0 : 1;
-        m_EdgeEnds[size_t(i)] = edgeCount;
+        {
+            const CanvasRenderItem& earlierItem =
+                edge->itemIndex >= begin ? itemAt(edge->itemIndex - begin) : ItemOf(edge->itemIndex, slice - 1);
+            edge->step = ItemsMatch(earlierItem, item) ? 0 : 1;
+        }
+        edgeEnds[i] = edgeCount;
     }
+}
+
+const CanvasRenderItem& CanvasDepthGrid::ItemOf(int32_t index, int32_t slice) const
+{
+    while (index < m_Slices[size_t(slice)].firstItem)
+        --slice;
+    const SliceCells& cells = m_Slices[size_t(slice)];
+    return cells.ItemAt(index - cells.firstItem);
 }
 
 void CanvasDepthGrid::AssignKeys(CanvasItemKey* keys)
@@ -472,7 +506,7 @@ void CanvasDepthGrid::AssignKeys(CanvasItemKey* keys)
     for (int32_t slice = 0; slice < m_SliceCount; ++slice)
     {
         const SliceCells& cells = m_Slices[size_t(slice)];
-        const Edge* const edges = m_SliceEdges[size_t(slice)].edges.data();
+        const Edge* const edges = m_SliceSearches[size_t(slice)].edges.data();
         const Edge* edge = edges;
         const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
         for (int32_t k = 0; k < count; ++k)
@@ -505,7 +539,7 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
     // A thread's grid keeps its memory from one ordering to the next.
     static thread_local CanvasDepthGrid grid;
     grid.Index(items, count, 1);
-    grid.FindPredecessors(items, 0, keys);
+    grid.FindPredecessors(0, keys);
     grid.AssignKeys(keys);
 }
 

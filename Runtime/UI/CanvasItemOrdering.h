@@ -20,11 +20,11 @@
 // each item's overlapping earlier items, runs in slices side by side: the
 // result is the same for any number of slices.
 //
-// Threading: Index, BeginSlices, NumberCells and AssignKeys run on one
-// thread at a time; ListSliceCells, PlaceSliceMembers and FindPredecessors
-// run once per slice, the slices of one step on any threads at once (each
-// writes only its own records). Nothing of one build is read by
-// the next; the memory is kept.
+// Threading: Index, BeginSlices, JoinSlices and AssignKeys run on one
+// thread at a time; ListSliceCells and FindPredecessors run once per slice,
+// the slices of one step on any threads at once (each writes only its own
+// records; FindPredecessors reads the earlier slices' lists). Nothing of one
+// build is read by the next; the memory is kept.
 #include <cstdint>
 #include <vector>
 
@@ -67,31 +67,43 @@ public:
     // slice following the one before it. Index does it all on one thread
     // (slices of equal size); or else BeginSlices, then ListSliceCells once
     // per slice (side by side, each given its own items, as an array or as
-    // pointers), then NumberCells, then PlaceSliceMembers once per slice
-    // (side by side, given pointers to all the items).
+    // pointers), then JoinSlices. Each slice keeps its own cell lists, so
+    // that no step between the listing and the search goes over all the
+    // slices' lists. The items stay where they are, as they are, until the
+    // last FindPredecessors.
     void Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount);
     void BeginSlices(int32_t sliceCount);
     void ListSliceCells(int32_t slice, const CanvasRenderItem* items, int32_t count);
     void ListSliceCells(int32_t slice, const CanvasRenderItem* const* items, int32_t count);
-    void NumberCells();
-    void PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice);
+    // Where each slice's items begin among all and the runs that go on
+    // across slice borders: a pass over the slices, not their items.
+    void JoinSlices();
     // Step 2, slice `slice`: each grid item's earlier items in its run since
-    // the last barrier that it overlaps strictly, and whether it could share
-    // their draw call; and the slice's keys but for their depths.
-    void FindPredecessors(const CanvasRenderItem* const* items, int32_t slice, CanvasItemKey* keys);
+    // the last barrier that it overlaps strictly (in its own slice's cell
+    // lists and in the earlier slices' lists of the same cells), and whether
+    // it could share their draw call; and the slice's keys but for their
+    // depths.
+    void FindPredecessors(int32_t slice, CanvasItemKey* keys);
     // Step 3: the depth of every key (the keys as step 2 left them).
     void AssignKeys(CanvasItemKey* keys);
 
 private:
-    struct Member           // an item of a cell's list
+    struct Member           // an item of a slice cell's list
     {
         float rectMinNegMax[4];
-        int32_t itemIndex;
+        int32_t itemIndex;  // among its slice's items
     };
     struct Edge             // an overlapped earlier item
     {
         int32_t itemIndex;
         int32_t step;       // 0 when the later item could share its draw call, else 1
+    };
+    // Per pair: its cell's first member and its own, which the members
+    // before it in the cell (the slice's earlier items there) end at.
+    struct PairMembers
+    {
+        int32_t cellFirst;
+        int32_t own;
     };
     static constexpr int64_t kNoCell = INT64_MIN;
 
@@ -101,6 +113,8 @@ private:
     public:
         void Clear();
         int32_t IdOf(int64_t key);
+        // The key's number, -1 when it was never asked for.
+        int32_t Find(int64_t key) const;
 
     private:
         struct Cell
@@ -119,88 +133,67 @@ private:
     {
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
         void Add(int64_t key);
-        void Add(const CellBox& box);
-    };
-
-    // Numbers every slice's cells densely, in the order they are first
-    // asked for, as a CellTable does: through an array over the cells' box
-    // where the box holds few cells beside those listed, else through a
-    // CellTable. The numbering runs on whichever thread ends the listing,
-    // so its table's lines are mostly on the core that numbered a build
-    // before: the box's array is a few of them (4 bytes a cell), the hash
-    // table many (16 bytes a slot, two to four slots a cell).
-    class CellNumbering
-    {
-    public:
-        // Ready for the cells of the box, listedCells of them to be asked
-        // for (repeats counted).
-        void Begin(const CellBox& box, size_t listedCells);
-        int32_t IdOf(int64_t key);
-
-    private:
-        static constexpr int64_t kBoxCellsPerListedCell = 2;
-
-        CellTable m_Table;              // without a box
-        std::vector<int32_t> m_BoxIds;  // per cell of the box, row by row: its id, -1 until asked for
-        int64_t m_X0 = 0, m_Y0 = 0;     // the box's first cell
-        int64_t m_Width = 0;            // the box's cells in a row; 0 without a box
-        int32_t m_Used = 0;
+        bool Holds(int64_t key) const;
+        bool Meets(const CellBox& box) const;
     };
 
     template<class ItemAt>
     void ListCells(int32_t slice, ItemAt itemAt, int32_t count);
+    // The item of that index among all, of the slice given or one before it.
+    const CanvasRenderItem& ItemOf(int32_t index, int32_t slice) const;
+    // FindPredecessors's walk over the slice's items, given as itemAt(k).
+    template<class ItemAt>
+    void SearchSlice(int32_t slice, CanvasItemKey* keys, ItemAt itemAt);
 
-    CellNumbering m_CellIds;  // every slice's cells
-    int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
-    std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
-    // Per pair: its cell's first member, and its own member, which the
-    // members before it in the cell (the earlier items) end at.
-    struct PairMembers
-    {
-        int32_t cellFirst;
-        int32_t own;
-    };
-    std::vector<PairMembers> m_PairMembers;
-    // A slice lists its pairs by cells of its own, so that the numbering
-    // that follows (on one thread) goes over the slices' cells, not over
-    // every pair.
+    // A slice lists its items by cells of its own, and keeps each cell's
+    // members, so that the listing needs nothing of the other slices.
     struct alignas(64) SliceCells  // a cache line of its own: the slices list theirs at once
     {
         void Clear();
         void AddPair(int64_t key);
+        const CanvasRenderItem& ItemAt(int32_t k) const { return itemArray ? itemArray[k] : *itemPointers[k]; }
 
+        // The slice's items, as the listing was given them: an array or pointers.
+        const CanvasRenderItem* itemArray = nullptr;
+        const CanvasRenderItem* const* itemPointers = nullptr;
         CellTable cellTable;               // the slice's cells, numbered as it meets them
         CellBox cellBox;                   // the slice's cells' box
         // Per item of the slice: 1 for a barrier (no grid place), else 0;
         // the first item after the last barrier before it (among the
-        // slice's items plus one, -1 before its first barrier, until
-        // PlaceSliceMembers makes it an item index); the end of its pairs
-        // among the slice's pairs.
+        // slice's items, -1 before its first barrier: the run started
+        // before the slice); the end of its pairs among the slice's pairs.
         std::vector<uint8_t> barriers;
         std::vector<int32_t> runStarts;
         std::vector<int32_t> pairEnds;
         std::vector<int64_t> cellKeys;     // per slice cell: its key
         std::vector<int32_t> cellCounts;   // per slice cell: the slice's pairs in it
+        std::vector<int32_t> cellStarts;   // per slice cell (and one past): its first member
+        std::vector<Member> members;       // by slice cell, ascending item index within each
         std::vector<int32_t> pairCells;    // per pair of the slice, in item order: its slice cell
         std::vector<int32_t> pairRanks;    // per pair: its place among the slice's pairs of its cell
-        std::vector<int32_t> cellIds;      // per slice cell: its id among all (NumberCells)
-        std::vector<int32_t> cellSlots;    // per slice cell: the member of its first pair (NumberCells)
+        std::vector<PairMembers> pairMembers;  // per pair
         int64_t lastKey = kNoCell;         // the last pair's cell: items side by side often share one
         int32_t lastCell = -1;
         int32_t lastRunStart = -1;  // one past the slice's last barrier, among its items; -1 without one
-        int32_t runStartBefore = 0; // the run start where the slice begins
-        int32_t firstPair = 0;      // its first pair among all
-        int32_t firstItem = 0;      // its first item among all (NumberCells)
+        int32_t runStartBefore = 0; // the run start where the slice begins (JoinSlices)
+        int32_t firstItem = 0;      // its first item among all (JoinSlices)
     };
     std::vector<SliceCells> m_Slices;      // per slice
-    std::vector<int32_t> m_CellStarts;     // per cell id (and one past): its first member
-    std::vector<Member> m_Members;         // by cell, ascending item index within each
-    struct alignas(64) SliceEdges  // a cache line of its own: the slices grow theirs at once
+    // The members of one earlier slice in a cell of the searching slice.
+    struct EarlierMembers
     {
-        std::vector<Edge> edges;   // the slice's items' edges, in item order, then room (FindPredecessors)
+        int32_t slice;
+        int32_t begin, end;  // among that slice's members
     };
-    std::vector<SliceEdges> m_SliceEdges;  // per slice
+    struct alignas(64) SliceSearch  // a cache line of its own: the slices grow theirs at once
+    {
+        std::vector<Edge> edges;   // the slice's items' edges, in item order, then room
+        std::vector<int32_t> nearSlices;            // the earlier slices whose cells' box meets this one's
+        std::vector<int32_t> earlierStarts;         // per slice cell (and one past): its first in `earlier`
+        std::vector<EarlierMembers> earlier;        // by slice cell, earlier slices in order
+    };
+    std::vector<SliceSearch> m_SliceSearches;  // per slice
     std::vector<int32_t> m_EdgeEnds;       // per item: the end of its edges in its slice's list
     std::vector<int32_t> m_GridDepths;     // per grid item: its depth above its run's base
 };

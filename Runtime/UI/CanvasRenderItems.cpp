@@ -141,14 +141,12 @@ const CanvasMergeItem& MergeItemAt(const CanvasBatchJobData& data, int32_t posit
     return data.mergeItems[data.drawOrder[position]];
 }
 
-// ItemsMatch for the items at two places of the draw order, from their
-// merge items and, with clipping on, their items' clip rectangles.
-bool MatchesAt(const CanvasBatchJobData& data, int32_t headPosition, const CanvasMergeItem& head, int32_t position,
-               const CanvasMergeItem& item)
+// ItemsMatch for two merge items, with clipping on by their elements' clip
+// rectangles (an item's is its element's; neither is a placeholder then).
+bool MergeItemsMatch(const CanvasMergeItem& head, const CanvasMergeItem& item)
 {
     return DrawStatesMatch(head, item) &&
-           (!head.rectClipping || ClipRectsMatch(data.items[data.drawOrder[headPosition]]->clipRect,
-                                                 data.items[data.drawOrder[position]]->clipRect));
+           (!head.rectClipping || ClipRectsMatch(head.element->clipRect, item.element->clipRect));
 }
 
 // Notes the starts of the geometry parts that begin at or before `place`.
@@ -169,12 +167,13 @@ inline void NotePlace(MergeState& state, int32_t place, int32_t vertices, int32_
         NotePartStarts(state, place, vertices, indices);
 }
 
-void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first, uint32_t untextured)
+// From the sub-batch's first merge item, which is not a placeholder.
+void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasMergeItem& first, uint32_t untextured)
 {
     const CanvasShaderProperties& names = GetCanvasShaderProperties();
     const float sampleAdd = first.alphaTexture ? 1.0f : 0.0f;
     const float textureSampleAdd[4] = {sampleAdd, sampleAdd, sampleAdd, 0.0f};
-    const Rectf& clip = first.clipRect;
+    const Rectf& clip = first.element->clipRect;
     const float clipRect[4] = {clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
     block.SetTexture(names.mainTex, Quillform::kTexDim2D, first.textureID != 0 ? first.textureID : untextured);
     block.SetVector(names.textureSampleAdd, textureSampleAdd);
@@ -192,7 +191,7 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     const int32_t count = data.itemCount;
     const CanvasMergeItem head = mergeItems[drawOrder[first]];
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
-    FillSubBatchProperties(*subBatch.properties, *data.items[drawOrder[first]], data.untexturedTextureID);
+    FillSubBatchProperties(*subBatch.properties, head, data.untexturedTextureID);
     // The running totals stay in registers through the loop, not
     // in the state, whose stores each place's loads would wait for.
     const int32_t baseVertex = state.vertices, firstIndex = state.indices;
@@ -204,7 +203,7 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
             __builtin_prefetch(&mergeItems[drawOrder[place + kMergeAhead]]);
         const CanvasMergeItem& next = mergeItems[drawOrder[place]];
         const bool fits = int64_t(vertices - baseVertex) + next.vertexCount <= kMaxSubBatchVertices;
-        if (!fits || (place != first && !MatchesAt(data, first, head, place, next)))
+        if (!fits || (place != first && !MergeItemsMatch(head, next)))
             break;
         NotePlace(state, place, vertices, indices);
         vertices += int32_t(next.vertexCount);
@@ -282,7 +281,6 @@ void CanvasScratchArray<T>::Free()
 }
 
 template class CanvasScratchArray<CanvasRenderItem>;
-template class CanvasScratchArray<CanvasRenderItem*>;
 template class CanvasScratchArray<CanvasDrawRun>;
 template class CanvasScratchArray<CanvasItemKey>;
 template class CanvasScratchArray<CanvasMergeItem>;
@@ -393,12 +391,10 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // The items stay where their blocks wrote them; the ordering and the
-    // merging use pointers, which the slices write.
-    data.items = data.scratch->items[data.turn].Reserve(size_t(total));
+    // The items stay where their blocks wrote them.
     data.keys = data.scratch->keys[data.turn].Reserve(size_t(total));
     data.mergeItems = data.scratch->mergeItems[data.turn].Reserve(size_t(total));
-    data.DepthGrid().NumberCells();
+    data.DepthGrid().JoinSlices();
 }
 
 namespace
@@ -434,14 +430,14 @@ namespace
 {
 // The merge items' lines were last read on other cores: each write waits
 // for its line to come over, and writes one after another let only a few
-// come at a time, so the placing asks for them well ahead.
+// come at a time, so the slices ask for them well ahead.
 constexpr int32_t kMergeItemsAhead = 40;
 } // namespace
 
-void PlaceItemCells(void* jobData, uint32_t)
+void FindItemOverlaps(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.placedSlices, false);
+    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
     if (slice == data.blockCount)
         return;
     int32_t first = 0;
@@ -454,7 +450,6 @@ void PlaceItemCells(void* jobData, uint32_t)
         const CanvasRenderItem& item = data.blockItemArrays[slice][i];
         if (i + kMergeItemsAhead < count)
             __builtin_prefetch(&data.mergeItems[first + i + kMergeItemsAhead], 1);
-        data.items[first + i] = &data.blockItemArrays[slice][i];
         const bool placeholder = item.isNestedCanvas;
         data.mergeItems[first + i] = CanvasMergeItem{placeholder ? nullptr : item.element,
                                                      item.materialID,
@@ -469,16 +464,7 @@ void PlaceItemCells(void* jobData, uint32_t)
             bounds.Add(item.canvasBounds);
     }
     data.sliceBounds[slice] = bounds.Result();
-    data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
-}
-
-void FindItemOverlaps(void* jobData, uint32_t)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
-    if (slice == data.blockCount)
-        return;
-    data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);
+    data.DepthGrid().FindPredecessors(int32_t(slice), data.keys);
 }
 
 namespace
@@ -508,11 +494,12 @@ MinMaxAABB MergedBounds(const CanvasBatchJobData& data)
     MinMaxAABB bounds;
     for (int32_t place = 0; place < data.itemCount; ++place)
     {
-        const CanvasRenderItem& item = *data.items[data.drawOrder[place]];
-        if (!IsMerged(item.isNestedCanvas, item.subMesh.vertexCount))
+        // An item's bounds are its element's.
+        const CanvasMergeItem& item = MergeItemAt(data, place);
+        if (!IsMerged(item.isNestedCanvas, item.vertexCount))
             continue;
-        bounds.m_Min = Min(bounds.m_Min, item.canvasBounds.m_Min);
-        bounds.m_Max = Max(bounds.m_Max, item.canvasBounds.m_Max);
+        bounds.m_Min = Min(bounds.m_Min, item.element->canvasBounds.m_Min);
+        bounds.m_Max = Max(bounds.m_Max, item.element->canvasBounds.m_Max);
     }
     return bounds;
 }
@@ -525,7 +512,6 @@ void BuildBatches(CanvasBatchJobData& data)
     for (int32_t item = 0; item < data.itemCount;)
         item += BuildBatch(state, item);
     data.batchData->bounds = MergedBounds(data);
-    data.items = nullptr;
     // Without a geometry job nothing else would free the build.
     if (!data.geometryFollows)
         FreeCanvasBatchJobData(&data);

@@ -2,9 +2,9 @@
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
 // (sub-mesh k with material k) and lists its items by cell for the
-// ordering, as one of its slices; then the ordering places the cell lists
-// in slices, its slices find the overlaps and one pass puts the items into
-// draw order; the merging walks them into batches and sub-batches, noting
+// ordering, as one of its slices; then the ordering's slices find the
+// overlaps (in their own cell lists and the earlier slices') and one pass
+// puts the items into draw order; the merging walks them into batches and sub-batches, noting
 // each sub-batch's run of draw places, from which the geometry job computes
 // the items' vertices and indices straight into the canvas buffers, in
 // parts side by side.
@@ -67,10 +67,11 @@ static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied 
 
 // What the merging and the geometry job read of an item, two to a cache
 // line, so that the merging's one thread reads half a line per item from the
-// lines other threads wrote instead of two lines. The clip rectangle it reads
-// from the item itself, only when clipping is on; the bounds are folded by
-// the slices that write the merge items (CanvasSliceBounds); the geometry
-// takes the mesh from the element.
+// lines other threads wrote instead of two lines. The clip rectangle (only
+// when clipping is on) and, where the slices' folds cannot be joined, the
+// bounds it reads from the element, whose they are (the bounds are folded
+// by the slices that write the merge items: CanvasSliceBounds); the
+// geometry takes the mesh from the element.
 struct alignas(32) CanvasMergeItem
 {
     const CanvasRenderElement* element;  // null for a nested-canvas placeholder
@@ -85,7 +86,7 @@ struct alignas(32) CanvasMergeItem
 };
 static_assert(sizeof(CanvasMergeItem) == 32, "two merge items to a cache line");
 
-// The canvas bounds of the items of one placing slice that the merging puts
+// The canvas bounds of the items of one ordering slice that the merging puts
 // into sub-batches (not placeholders, at most 65535 vertices), folded in the
 // slice's order as the merging's Min and Max fold them in draw order. The
 // slices' bounds joined are the same bits as that fold unless a step of
@@ -176,7 +177,6 @@ struct CanvasBuildScratch
     // of the memory stays in the caches).
     static constexpr int kTurns = 4;
     CanvasScratchArray<CanvasRenderItem> blockItems[kTurns][kMaxCanvasBatchBlocks];
-    CanvasScratchArray<CanvasRenderItem*> items[kTurns];
     CanvasScratchArray<CanvasItemKey> keys[kTurns];
     CanvasScratchArray<CanvasMergeItem> mergeItems[kTurns];
     CanvasScratchArray<int32_t> drawOrder[kTurns];
@@ -203,7 +203,7 @@ struct CanvasBatchJobData
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
-    CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
+    // The combined list is the blocks' items in order, each block's where it wrote them.
     CanvasItemKey* keys = nullptr;            // the ordering's, one per item of the combined list
     CanvasMergeItem* mergeItems = nullptr;    // one per item of the combined list
     int32_t* drawOrder = nullptr;             // the combined list's indices in draw order
@@ -213,7 +213,7 @@ struct CanvasBatchJobData
     CanvasDrawRun* drawRuns = nullptr;
     int32_t drawRunCount = 0;
     CanvasPartStart partStarts[kMaxBlocks] = {};
-    CanvasSliceBounds sliceBounds[kMaxBlocks] = {};  // written by the placing slices
+    CanvasSliceBounds sliceBounds[kMaxBlocks] = {};  // written by the ordering slices
     uint32_t geometryParts = 1;
     int32_t FirstPlaceOfPart(uint32_t part) const { return int32_t(int64_t(itemCount) * part / geometryParts); }
 
@@ -245,7 +245,6 @@ struct CanvasBatchJobData
     // own thread ran before while one is left (the slice stages: the
     // block's extraction), else any (see TakeBuildBlock).
     std::atomic<uint32_t> extractedBlocks{0};
-    std::atomic<uint32_t> placedSlices{0};
     std::atomic<uint32_t> searchedSlices{0};
     std::atomic<uint32_t> writtenParts{0};
 };
@@ -284,13 +283,12 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // index), listed by cell as the ordering slice of the same number (the job
 // data's depth grid begun with as many slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t);
-// The blocks' totals, and the cells numbered over all slices. Then
-// PlaceItemCells once per slice (which also points the combined list at the
-// slice's items, writes their merge items and folds their bounds), then FindItemOverlaps once
-// per slice, then SortAndBuildBatchesJob; the jobs of these stages take
-// their blocks with TakeBuildBlock, whatever their job index.
+// The blocks' totals, and where each slice's items begin. Then
+// FindItemOverlaps once per slice (which also writes the slice's items'
+// merge items and folds their bounds), then
+// SortAndBuildBatchesJob; the slices' jobs take their blocks with
+// TakeBuildBlock, whatever their job index.
 void CombineRenderItems(void* jobData);
-void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
 // The draw order, then the merging into batches, in one job: the merging
 // walks the items in the order the sort left on the same thread.

@@ -323,13 +323,11 @@ std::vector<int> DepthsInSlices(UI::CanvasDepthGrid& grid, const std::vector<Can
             const size_t end = items.size() * size_t(slice + 1) / size_t(slices);
             grid.ListSliceCells(slice, pointers.data() + begin, int32_t(end - begin));
         }
-        grid.NumberCells();
-        for (int slice = slices - 1; slice >= 0; --slice)
-            grid.PlaceSliceMembers(pointers.data(), slice);
+        grid.JoinSlices();
     }
     std::vector<UI::CanvasItemKey> keys(items.size());
     for (int slice = slices - 1; slice >= 0; --slice)
-        grid.FindPredecessors(pointers.data(), slice, keys.data());
+        grid.FindPredecessors(slice, keys.data());
     grid.AssignKeys(keys.data());
     std::vector<int> depths;
     for (const UI::CanvasItemKey& key : keys)

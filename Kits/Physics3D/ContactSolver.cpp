@@ -63,6 +63,38 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies,
                                                                             constraints, numConstraints, info, debugDraw);
 }
 
+btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                             btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
+                                             int numConstraints, const btContactSolverInfo& info, btIDebugDraw* debugDraw)
+{
+    const btScalar residual = btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDraw);
+    releaseUnheldFriction(info);
+    return residual;
+}
+
+void ContactSolver::releaseUnheldFriction(const btContactSolverInfo& info)
+{
+    const int directions = (info.m_solverMode & SOLVER_USE_2_FRICTION_DIRECTIONS) ? 2 : 1;
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
+    {
+        const btSolverConstraint& contact = m_tmpSolverContactConstraintPool[i];
+        if (contact.m_appliedImpulse > 0.0f)
+            continue;
+        for (int d = 0; d < directions; ++d)
+        {
+            btSolverConstraint& friction = m_tmpSolverContactFrictionConstraintPool[contact.m_frictionIndex + d];
+            if (friction.m_appliedImpulse == 0.0f)
+                continue;
+            // Bounds of nothing take back what the row has applied.
+            friction.m_lowerLimit = 0.0f;
+            friction.m_upperLimit = 0.0f;
+            resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[friction.m_solverBodyIdA],
+                                              m_tmpSolverBodyPool[friction.m_solverBodyIdB], friction);
+        }
+    }
+}
+
 void ContactSolver::seedNewPoints(btPersistentManifold** manifolds, int numManifolds, btScalar step)
 {
     bool anyNew = false;

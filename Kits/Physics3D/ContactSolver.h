@@ -20,6 +20,9 @@ protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                           int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info, btIDebugDraw* debugDraw) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                  int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDraw) override;
 
 private:
     // A manifold in which a dynamic body rests on another (or on a static
@@ -45,6 +48,15 @@ private:
         btScalar a = 0.0f, b = 0.0f, c = 0.0f;
     };
     void seedNewPoints(btPersistentManifold** manifolds, int numManifolds, btScalar step);
+    // Bullet bounds a point's friction by its push only while it pushes: a
+    // point whose push the later passes take back to nothing keeps the
+    // friction it had, unbounded. A box on a mesh or height field has a
+    // point at each corner of every triangle under it, and the passes move
+    // its weight from some to others, so it was held back by up to twice
+    // what its friction allows: pushed along flat ground it stalled at
+    // rows of triangles, and down a slope it slid at three quarters of its
+    // acceleration. Each pass lets such friction go.
+    void releaseUnheldFriction(const btContactSolverInfo& info);
 
     // Kept between steps for their room.
     btAlignedObjectArray<Rest> m_Rests;

@@ -2,7 +2,9 @@
 // dropped on the ground rebound to the height their combined bounciness
 // gives (the square of it, of the fall), and a box on the default material
 // holds on a slope gentler than its friction and slides down a steeper one
-// with the acceleration of sliding friction; a column of ten unit boxes
+// with the acceleration of sliding friction, on a mesh's triangles as on
+// one face, where a box sent along the ground stops after the distance its
+// friction gives; a column of ten unit boxes
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
 // ground, and one let go flat lands flat where it was let go; twenty boxes
@@ -182,8 +184,9 @@ protected:
         DestroyPhysicsModule();
     }
     // A flat mesh of 10 x 10 squares (200 triangles) 10 m a side, facing up
-    // and centred, as the built-in plane is; scaled 2 under its Transform.
-    void Plane()
+    // and centred, as the built-in plane is; scaled 2 under its Transform,
+    // which stands at `position` turned by `tilt`.
+    void Plane(const Vector3f& position = Vector3f::zero, const Quaternionf& tilt = Quaternionf::identity())
     {
         std::vector<Vector3f> corners;
         for (int row = 0; row <= 10; ++row)
@@ -201,10 +204,65 @@ protected:
         mesh.SetSubMeshCount(1);
         ASSERT_TRUE(mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles, 0));
         Kyvex::GameObject& plane = NewGameObject("Ground");
+        TransformOf(plane).SetPosition(position);
+        TransformOf(plane).SetRotation(tilt);
         TransformOf(plane).SetLocalScale(Vector3f(2, 1, 2));
         Add<MeshCollider>(plane).SetSharedMesh(mesh.GetInstanceID());
     }
 };
+
+// A unit box slides over a mesh's triangles as over one face: sent along
+// flat ground at 3 m/s it stops after v^2 / (2 0.6 g), and down a slope of
+// 40 degrees it slides with g (sin a - 0.6 cos a). (Points of the triangles
+// under it that the solver's passes left with no push kept their friction:
+// the box stopped short and slid down the slope at seven eighths of that
+// pace.)
+TEST_F(GroundTest, ABoxSlidesOverAMeshAsItsFrictionAllows)
+{
+    struct Case
+    {
+        float degrees;
+        float speed;  // m/s along the ground, given once the box rests
+    };
+    const Case cases[] = {{0.0f, 3.0f}, {40.0f, 0.0f}};
+    std::vector<Rigidbody*> bodies;
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), cases[k].degrees / 180.0f * 3.1415927f);
+        const Vector3f ground(0, 0, 30.0f * float(k));
+        Plane(ground, tilt);
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        TransformOf(gameObject).SetRotation(tilt);
+        TransformOf(gameObject).SetPosition(ground + RotateVectorByQuat(tilt, Vector3f(-3.0f, 0.5f, 0)));
+        Add<BoxCollider>(gameObject).SetSize(Vector3f(1, 1, 1));
+        bodies.push_back(&Add<Rigidbody>(gameObject));
+    }
+    constexpr int kSettle = 10, kWatched = 75;
+    Step(kSettle);
+    std::vector<Vector3f> starts;
+    for (size_t k = 0; k < bodies.size(); ++k)
+    {
+        starts.push_back(bodies[k]->GetPosition());
+        if (cases[k].speed > 0.0f)
+            bodies[k]->SetVelocity(Vector3f(cases[k].speed, 0, 0));
+    }
+    Step(kWatched);
+    for (size_t k = 0; k < bodies.size(); ++k)
+    {
+        const float angle = cases[k].degrees / 180.0f * 3.1415927f;
+        const float travelled = Magnitude(bodies[k]->GetPosition() - starts[k]);
+        float expected;
+        if (cases[k].speed > 0.0f)
+            expected = cases[k].speed * cases[k].speed / (2.0f * kDefaultFriction * kGravity);
+        else
+        {
+            const float acceleration = kGravity * (std::sin(angle) - kDefaultFriction * std::cos(angle));
+            const float from = kSettle * kStep, to = (kSettle + kWatched) * kStep;
+            expected = 0.5f * acceleration * (to * to - from * from);
+        }
+        EXPECT_NEAR(expected, travelled, 0.05f * expected) << cases[k].degrees << " degrees";
+    }
+}
 
 class ColumnTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
 {

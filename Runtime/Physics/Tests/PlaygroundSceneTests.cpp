@@ -7,7 +7,9 @@
 // friction gives; a column of ten unit boxes
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
-// ground, and one let go flat lands flat where it was let go; twenty boxes
+// ground, and one let go flat lands flat where it was let go, as does a
+// convex hull (a cube or a wedge) on a mesh, where a convex cube slides
+// down a slope as a box does; twenty boxes
 // put in a column stand where they were put from the first step, and a
 // thousand boxes let go in columns come to rest in a pile.
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -208,6 +211,35 @@ protected:
         TransformOf(plane).SetRotation(tilt);
         TransformOf(plane).SetLocalScale(Vector3f(2, 1, 2));
         Add<MeshCollider>(plane).SetSharedMesh(mesh.GetInstanceID());
+    }
+    // A convex mesh collider of a unit cube, or of the wedge that cuts away its
+    // edge at +X +Y: eight or six corners, centred on the cube's centre.
+    Mesh& HullMesh(bool wedge)
+    {
+        std::vector<Vector3f> corners;
+        for (int i = 0; i < 8; ++i)
+            if (!wedge || (i & 3) != 3)
+                corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        // The hull is made of the points; any triangles over them will do.
+        std::vector<UInt32> triangles;
+        for (UInt32 i = 1; i + 1 < corners.size(); ++i)
+            triangles.insert(triangles.end(), {0, i, i + 1});
+        Mesh& mesh = New<Mesh>();
+        EXPECT_TRUE(mesh.SetVertices(corners.data(), UInt32(corners.size())));
+        mesh.SetSubMeshCount(1);
+        EXPECT_TRUE(mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+
+    Rigidbody& HullBody(bool wedge, const Vector3f& position, const Quaternionf& rotation)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(wedge ? "Wedge" : "Hull");
+        TransformOf(gameObject).SetPosition(position);
+        TransformOf(gameObject).SetRotation(rotation);
+        MeshCollider& collider = Add<MeshCollider>(gameObject);
+        collider.SetConvex(true);
+        collider.SetSharedMesh(HullMesh(wedge).GetInstanceID());
+        return Add<Rigidbody>(gameObject);
     }
 };
 
@@ -581,4 +613,82 @@ INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
                          ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},
                                            ColumnCase{false, Vector3f(-7.1f, 0, -4.97f)}, ColumnCase{true, Vector3f(0, 0, 0)},
                                            ColumnCase{true, Vector3f(3.3f, 0, 2.31f)}));
+
+struct HullCase
+{
+    const char* name;
+    bool wedge;
+    Vector3f place;  // where on the plane it falls
+};
+
+void PrintTo(const HullCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HullDropTest : public GroundTest, public ::testing::WithParamInterface<HullCase>
+{
+};
+
+// A convex hull let go flat 2 m above a mesh plane, watched for 3 s: it
+// comes down where it was let go and rests flat on its face, touching the
+// plane. (It met each triangle at one point a step, so it came down on a
+// corner, turned up to 10 degrees and slid up to 18 cm, and it rested 5 mm
+// above the plane on the hull's collision margin.)
+TEST_P(HullDropTest, LandsFlatWhereItWasLetGo)
+{
+    const HullCase& c = GetParam();
+    Plane();
+    Rigidbody& body = HullBody(c.wedge, c.place + Vector3f(0, 2.5f, 0), Quaternionf::identity());
+    float turned = 0.0f;  // degrees, the most at any step
+    float slid = 0.0f;    // metres across the plane, the most at any step
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        const float w = std::min(1.0f, std::fabs(body.GetRotation().w));
+        turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+        const Vector3f moved = body.GetPosition() - c.place;
+        slid = std::max(slid, std::sqrt(moved.x * moved.x + moved.z * moved.z));
+    }
+    EXPECT_LT(turned, 0.1f);
+    EXPECT_LT(slid, 0.002f);
+    EXPECT_NEAR(0.5f, body.GetPosition().y, 0.001f) << "the hull's centre at rest";
+    EXPECT_TRUE(body.IsSleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CubesAndWedges, HullDropTest,
+    ::testing::Values(HullCase{"cube at the centre", false, Vector3f(0, 0, 0)},
+                      HullCase{"cube off the centre", false, Vector3f(3.3f, 0, 2.31f)},
+                      HullCase{"cube across a diagonal", false, Vector3f(-4.6f, 0, 1.7f)},
+                      HullCase{"wedge at the centre", true, Vector3f(0, 0, 0)},
+                      HullCase{"wedge across a diagonal", true, Vector3f(-4.6f, 0, 1.7f)}),
+    [](const ::testing::TestParamInfo<HullCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// A convex cube slides down a mesh slope of 40 degrees with
+// g (sin a - 0.6 cos a), staying on its face. (Meeting the triangles at one
+// point a step it caught on a corner and tumbled, at seven tenths of that
+// pace.)
+TEST_F(GroundTest, AConvexCubeSlidesDownAMeshSlopeAsItsFrictionAllows)
+{
+    const float angle = 40.0f / 180.0f * 3.1415927f;
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), angle);
+    Plane(Vector3f::zero, tilt);
+    Rigidbody& body = HullBody(false, RotateVectorByQuat(tilt, Vector3f(3.0f, 0.5f, 0)), tilt);
+    constexpr int kSettle = 10, kWatched = 75;
+    Step(kSettle);
+    const Vector3f start = body.GetPosition();
+    Step(kWatched);
+    const float acceleration = kGravity * (std::sin(angle) - kDefaultFriction * std::cos(angle));
+    const float from = kSettle * kStep, to = (kSettle + kWatched) * kStep;
+    const float expected = 0.5f * acceleration * (to * to - from * from);
+    EXPECT_NEAR(expected, Magnitude(body.GetPosition() - start), 0.05f * expected);
+    const Quaternionf turn = body.GetRotation() * Conjugate(tilt);
+    EXPECT_GT(std::fabs(turn.w), std::cos(0.5f * 1.0f / 180.0f * 3.1415927f)) << "turned more than a degree off the slope";
+}
 } // namespace playground

@@ -661,6 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HullCase{"cube at the centre", false, Vector3f(0, 0, 0)},
                       HullCase{"cube off the centre", false, Vector3f(3.3f, 0, 2.31f)},
                       HullCase{"cube across a diagonal", false, Vector3f(-4.6f, 0, 1.7f)},
+                      HullCase{"wedge off the centre", true, Vector3f(3.3f, 0, 2.31f)},
                       HullCase{"wedge at the centre", true, Vector3f(0, 0, 0)},
                       HullCase{"wedge across a diagonal", true, Vector3f(-4.6f, 0, 1.7f)}),
     [](const ::testing::TestParamInfo<HullCase>& info) {
@@ -690,5 +691,62 @@ TEST_F(GroundTest, AConvexCubeSlidesDownAMeshSlopeAsItsFrictionAllows)
     EXPECT_NEAR(expected, Magnitude(body.GetPosition() - start), 0.05f * expected);
     const Quaternionf turn = body.GetRotation() * Conjugate(tilt);
     EXPECT_GT(std::fabs(turn.w), std::cos(0.5f * 1.0f / 180.0f * 3.1415927f)) << "turned more than a degree off the slope";
+}
+
+// Balls of radius 0.5 sent at 4 m/s over a mesh plane's triangles, across
+// the seams between its squares and along their diagonals, watched for 3 s
+// beside a twin on a ground box: each rolls as straight and as far as its
+// twin and never leaves the ground. (Bullet met each triangle alone, and a
+// ball nearing a seam touched the next triangle's edge with a point leaning
+// back at up to 15 degrees: it hopped by 3 mm at every seam, lost a tenth
+// of its speed over 8 m and turned 11 cm aside.)
+TEST_F(GroundTest, ABallRollsOverAMeshsSeamsAsOverOneFace)
+{
+    struct Case
+    {
+        Vector3f start;  // on the plane
+        Vector3f velocity;
+    };
+    const Case cases[] = {{Vector3f(-8.0f, 0, 0.3f), Vector3f(4, 0, 0)}, {Vector3f(-3.7f, 0, -8.0f), Vector3f(0, 0, 4)}};
+    constexpr float kTwins = 30.0f;  // metres from the plane's balls to their twins on the ground box
+    StaticBox(Vector3f(kTwins, -0.5f, 0), Quaternionf::identity(), Vector3f(20, 1, 20));
+    Plane();
+    std::vector<Rigidbody*> balls;  // on the plane, then each one's twin
+    for (const Vector3f offset : {Vector3f::zero, Vector3f(kTwins, 0, 0)})
+        for (const Case& c : cases)
+        {
+            Kyvex::GameObject& gameObject = NewGameObject("Ball");
+            TransformOf(gameObject).SetPosition(c.start + offset + Vector3f(0, 0.5f, 0));
+            Add<SphereCollider>(gameObject);
+            balls.push_back(&Add<Rigidbody>(gameObject));
+        }
+    Step(10);
+    for (size_t k = 0; k < balls.size(); ++k)
+        balls[k]->SetVelocity(cases[k % std::size(cases)].velocity);
+    std::vector<float> highest(balls.size(), 0.0f), aside(balls.size(), 0.0f);  // metres
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        for (size_t k = 0; k < balls.size(); ++k)
+        {
+            const Case& c = cases[k % std::size(cases)];
+            const Vector3f start = c.start + (k < std::size(cases) ? Vector3f::zero : Vector3f(kTwins, 0, 0));
+            const Vector3f moved = balls[k]->GetPosition() - start;
+            const Vector3f across = Cross(NormalizeSafe(c.velocity), Vector3f(0, 1, 0));
+            highest[k] = std::max(highest[k], balls[k]->GetPosition().y - 0.5f);
+            aside[k] = std::max(aside[k], std::fabs(Dot(moved, across)));
+        }
+    }
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Case& c = cases[k];
+        const Rigidbody& twin = *balls[k + std::size(cases)];
+        const Vector3f along = NormalizeSafe(c.velocity);
+        const float rolled = Dot(balls[k]->GetPosition() - c.start, along);
+        const float twinRolled = Dot(twin.GetPosition() - c.start - Vector3f(kTwins, 0, 0), along);
+        EXPECT_NEAR(twinRolled, rolled, 0.01f * twinRolled) << "ball " << k;
+        EXPECT_LT(highest[k], 0.0005f) << "ball " << k << " left the ground";
+        EXPECT_LT(aside[k], 0.005f) << "ball " << k << " turned aside";
+    }
 }
 } // namespace playground

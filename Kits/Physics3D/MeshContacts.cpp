@@ -13,11 +13,13 @@
 #include "BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h"
 #include "BulletCollision/CollisionDispatch/btManifoldResult.h"
 #include "BulletCollision/CollisionShapes/btBoxShape.h"
+#include "BulletCollision/CollisionShapes/btCapsuleShape.h"
 #include "BulletCollision/CollisionShapes/btConcaveShape.h"
 #include "BulletCollision/CollisionShapes/btTriangleCallback.h"
 #include "BulletCollision/CollisionShapes/btTriangleShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
 #include "Kits/Physics3D/BoxContacts.h"
+#include "Kits/Physics3D/CapsuleContacts.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "LinearMath/btAabbUtil2.h"
 
@@ -168,9 +170,10 @@ private:
     {
     public:
         // frame: the mesh's; corners in it; centre: the convex shape's, in the world.
+        // round: the convex shape is a sphere or capsule (not a polyhedron).
         TriangleResult(const btManifoldResult& outer, const MeshContactAlgorithm& algorithm, const btTransform& frame,
-                       const btVector3* corners, const btVector3& centre)
-            : btManifoldResult(outer), m_Algorithm(algorithm), m_Frame(frame), m_Corners(corners)
+                       const btVector3* corners, const btVector3& centre, bool round)
+            : btManifoldResult(outer), m_Algorithm(algorithm), m_Frame(frame), m_Corners(corners), m_Round(round)
         {
             m_Face = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
             const btScalar area2 = m_Face.length2();
@@ -193,24 +196,40 @@ private:
                 return btManifoldResult::addContactPoint(normal, point, depth);
             const btVector3 lean = local - m_Face * local.dot(m_Face);
             const btScalar leanLength = lean.length();
-            bool inner = leanLength > 0.0f;
-            for (int i = 0; i < 3 && inner; ++i)
+            // The edges the normal leans across: of those the point lies
+            // on, when it lies on any (a point on an edge or corner), else
+            // all of them.
+            const btVector3 at = m_Frame.invXform(point);
+            bool leans[3] = {}, on[3] = {};
+            bool onAny = false;
+            for (int i = 0; i < 3; ++i)
             {
                 const btVector3& a = m_Corners[i];
                 const btVector3& b = m_Corners[(i + 1) % 3];
                 btVector3 out = (b - a).cross(m_Face);
                 if (out.dot(m_Corners[(i + 2) % 3] - a) > 0.0f)
                     out = -out;
-                const btScalar outLength = out.length();
-                if (outLength > 0.0f && lean.dot(out) > 0.01f * leanLength * outLength)
-                    inner = m_Algorithm.IsInnerEdge(a, b, m_Face);
+                const btScalar length = (b - a).length();
+                leans[i] = length > 0.0f && lean.dot(out) > 0.01f * leanLength * out.length();
+                if (!leans[i])
+                    continue;
+                const btScalar along = btMax(btScalar(0.0f), btMin(length, (at - a).dot(b - a) / length));
+                on[i] = (at - (a + (b - a) * (along / length))).length() <= 1e-4f * length;
+                onAny = onAny || on[i];
             }
+            bool inner = leanLength > 0.0f;
+            for (int i = 0; i < 3 && inner; ++i)
+                if (leans[i] && (on[i] || !onAny))
+                    inner = m_Algorithm.IsInnerEdge(m_Corners[i], m_Corners[(i + 1) % 3], m_Face);
             if (!inner)
                 return btManifoldResult::addContactPoint(normal, point, depth);
-            // A gap there is met by the face of the triangle beyond. A body
-            // sunk in keeps its two points, their depth measured along the
-            // face's normal.
-            if (depth > 0.0f)
+            // A gap there is met by the face of the triangle beyond, and so
+            // is a sphere's or capsule's depth: the point is not under its
+            // centre, and pushed up there it would roll. A polyhedron sunk
+            // in keeps its two points, their depth measured along the
+            // face's normal: its points lie on its faces, and every
+            // triangle under it may lean like this one.
+            if (depth > 0.0f || m_Round)
                 return;
             const btVector3 face = m_Frame.getBasis() * m_Face;
             btManifoldResult::addContactPoint(face, point, depth * normal.dot(face));
@@ -222,6 +241,7 @@ private:
         const btVector3* m_Corners;
         btVector3 m_Face;  // unit, in the mesh's frame, towards the convex shape's centre
         bool m_Flat = false;  // the triangle has an area
+        bool m_Round;
     };
 
     class TriangleTester
@@ -233,7 +253,10 @@ private:
               m_ContactDistance(contactDistance),
               m_Box(convex.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE
                         ? static_cast<const btBoxShape*>(convex.getCollisionShape())
-                        : nullptr)
+                        : nullptr),
+              m_Capsule(convex.getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE
+                            ? static_cast<const btCapsuleShape*>(convex.getCollisionShape())
+                            : nullptr)
         {
         }
 
@@ -269,12 +292,19 @@ private:
                                                   m_ContactDistance, m_Result))
             {
                 TriangleResult result(m_Result, m_Algorithm, m_Mesh.getWorldTransform(), corners,
-                                      m_Convex.getWorldTransform().getOrigin());
+                                      m_Convex.getWorldTransform().getOrigin(),
+                                      !m_Convex.getCollisionShape()->isPolyhedral());
                 btCollisionAlgorithm* pairAlgorithm =
                     dispatcher.findAlgorithm(&m_Convex, &wrap, triangle.manifold, BT_CONTACT_POINT_ALGORITHMS);
                 pairAlgorithm->processCollision(&m_Convex, &wrap, m_Info, &result);
                 pairAlgorithm->~btCollisionAlgorithm();
                 dispatcher.freeCollisionAlgorithm(pairAlgorithm);
+                if (m_Capsule)
+                {
+                    const std::array<btVector3, 3> world = WorldCorners(corners);
+                    const TriangleTarget target(world.data());
+                    AddCapsuleEndContacts(*m_Capsule, m_Convex.getWorldTransform(), target, m_ContactDistance, false, result);
+                }
             }
             if (meshIsBody0)
                 m_Result.setBody0Wrap(kept);
@@ -297,6 +327,22 @@ private:
         btScalar m_Margin;
         btScalar m_ContactDistance;  // metres: the two actors' contact offsets
         const btBoxShape* m_Box;     // the convex shape when it is a box
+        const btCapsuleShape* m_Capsule;  // the convex shape when it is a capsule
+    };
+
+    // A triangle's nearest point (world corners); nothing is inside it.
+    class TriangleTarget final : public CapsuleEndTarget
+    {
+    public:
+        explicit TriangleTarget(const btVector3* corners) : m_Corners(corners) {}
+        bool nearest(const btVector3& point, btVector3& nearest) const override
+        {
+            nearest = NearestOnTriangle(m_Corners, point);
+            return true;
+        }
+
+    private:
+        const btVector3* m_Corners;
     };
 
     std::unordered_map<uint64_t, Triangle> m_Triangles;  // the triangles the convex shape's bounds meet

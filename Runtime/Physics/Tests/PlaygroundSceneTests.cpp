@@ -9,7 +9,8 @@
 // columns of twenty and pyramids of boxes; a dropped box rests on the
 // ground, and one let go flat lands flat where it was let go, as does a
 // convex hull (a cube or a wedge) on a mesh, where a convex cube slides
-// down a slope as a box does; twenty boxes
+// down a slope as a box does, a ball rolls over the triangles' seams as
+// over one face and a capsule on its side rolls straight; twenty boxes
 // put in a column stand where they were put from the first step, and a
 // thousand boxes let go in columns come to rest in a pile.
 #include <gtest/gtest.h>
@@ -749,4 +750,79 @@ TEST_F(GroundTest, ABallRollsOverAMeshsSeamsAsOverOneFace)
         EXPECT_LT(aside[k], 0.005f) << "ball " << k << " turned aside";
     }
 }
+
+// A capsule of radius 0.5 and height 2 lying on its side (its axis along
+// z) on a mesh plane or a ground box.
+struct CapsuleCase
+{
+    const char* name;
+    bool plane;   // a mesh plane, else a ground box
+    float lift;   // metres above the ground when let go
+    float speed;  // m/s across its axis (along x), given once it rests
+};
+
+void PrintTo(const CapsuleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CapsuleTest : public GroundTest, public ::testing::WithParamInterface<CapsuleCase>
+{
+};
+
+// Watched for 3 s: sent rolling, it rolls straight, its axis square to its
+// way, without sinking into the ground; let go from above, it comes to
+// rest where it landed. (It met the ground at one point a step, at either
+// end in turn: rolling 8 m it wandered 14 cm along its axis on a plane and
+// 1.5 cm on a box, turned by up to 1.3 degrees and sank 4 mm.)
+TEST_P(CapsuleTest, LyingOnItsSideItRollsStraightAndRests)
+{
+    const CapsuleCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    Kyvex::GameObject& gameObject = NewGameObject("Capsule");
+    const Vector3f start(-6.3f, 0.5f + c.lift, 3.3f);
+    TransformOf(gameObject).SetPosition(start);
+    TransformOf(gameObject).SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.1415927f / 2));
+    Add<CapsuleCollider>(gameObject).SetHeight(2.0f);
+    Rigidbody& capsule = Add<Rigidbody>(gameObject);
+    Step(int(c.lift > 0.0f ? 1.0f / kStep : 10));
+    const Vector3f rested = capsule.GetPosition();
+    capsule.SetVelocity(Vector3f(c.speed, 0, 0));
+    float lowest = 1e9f, aside = 0.0f, turned = 0.0f;  // metres, metres, degrees
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        lowest = std::min(lowest, capsule.GetPosition().y);
+        aside = std::max(aside, std::fabs(capsule.GetPosition().z - start.z));
+        const Vector3f axis = RotateVectorByQuat(capsule.GetRotation(), Vector3f(0, 1, 0));
+        turned = std::max(turned, std::atan2(std::fabs(axis.x), std::fabs(axis.z)) * 180.0f / 3.1415927f);
+    }
+    EXPECT_LT(aside, 0.01f);
+    EXPECT_LT(turned, 0.2f);
+    EXPECT_GT(lowest, 0.5f - 0.0025f) << "it sank into the ground";
+    if (c.speed == 0.0f)
+    {
+        EXPECT_LT(Magnitude(capsule.GetPosition() - rested), 0.002f);
+        EXPECT_TRUE(capsule.IsSleeping());
+    }
+    else
+    {
+        EXPECT_GT(capsule.GetPosition().x - rested.x, 8.0f) << "it rolls on as a ball does";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlanesAndBoxes, CapsuleTest,
+    ::testing::Values(CapsuleCase{"rolling on a plane", true, 0.0f, 4.0f}, CapsuleCase{"rolling on a ground box", false, 0.0f, 4.0f},
+                      CapsuleCase{"dropped 1 m onto a plane", true, 1.0f, 0.0f},
+                      CapsuleCase{"dropped 1 m onto a ground box", false, 1.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<CapsuleCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 } // namespace playground

@@ -672,26 +672,38 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A convex cube slides down a mesh slope of 40 degrees with
-// g (sin a - 0.6 cos a), staying on its face. (Meeting the triangles at one
-// point a step it caught on a corner and tumbled, at seven tenths of that
-// pace.)
-TEST_F(GroundTest, AConvexCubeSlidesDownAMeshSlopeAsItsFrictionAllows)
+// Convex hulls (a cube, and a wedge on its broad face) slide down a mesh
+// slope of 40 degrees with g (sin a - 0.6 cos a), staying on their face.
+// (Meeting the triangles at one point a step they caught on a corner and
+// tumbled, at seven tenths of that pace; a wedge pushed out of its
+// triangles across their edges turned 19 degrees as it slid.)
+TEST_F(GroundTest, AConvexHullSlidesDownAMeshSlopeAsItsFrictionAllows)
 {
     const float angle = 40.0f / 180.0f * 3.1415927f;
     const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), angle);
-    Plane(Vector3f::zero, tilt);
-    Rigidbody& body = HullBody(false, RotateVectorByQuat(tilt, Vector3f(3.0f, 0.5f, 0)), tilt);
+    std::vector<Rigidbody*> bodies;
+    for (const bool wedge : {false, true})
+    {
+        const Vector3f ground(0, 0, wedge ? 30.0f : 0.0f);
+        Plane(ground, tilt);
+        bodies.push_back(&HullBody(wedge, ground + RotateVectorByQuat(tilt, Vector3f(3.0f, 0.5f, 0)), tilt));
+    }
     constexpr int kSettle = 10, kWatched = 75;
     Step(kSettle);
-    const Vector3f start = body.GetPosition();
+    std::vector<Vector3f> starts;
+    for (const Rigidbody* body : bodies)
+        starts.push_back(body->GetPosition());
     Step(kWatched);
     const float acceleration = kGravity * (std::sin(angle) - kDefaultFriction * std::cos(angle));
     const float from = kSettle * kStep, to = (kSettle + kWatched) * kStep;
     const float expected = 0.5f * acceleration * (to * to - from * from);
-    EXPECT_NEAR(expected, Magnitude(body.GetPosition() - start), 0.05f * expected);
-    const Quaternionf turn = body.GetRotation() * Conjugate(tilt);
-    EXPECT_GT(std::fabs(turn.w), std::cos(0.5f * 1.0f / 180.0f * 3.1415927f)) << "turned more than a degree off the slope";
+    for (size_t k = 0; k < bodies.size(); ++k)
+    {
+        EXPECT_NEAR(expected, Magnitude(bodies[k]->GetPosition() - starts[k]), 0.05f * expected) << (k ? "wedge" : "cube");
+        const Quaternionf turn = bodies[k]->GetRotation() * Conjugate(tilt);
+        EXPECT_GT(std::fabs(turn.w), std::cos(0.5f * 1.0f / 180.0f * 3.1415927f))
+            << (k ? "wedge" : "cube") << " turned more than a degree off the slope";
+    }
 }
 
 // Balls of radius 0.5 sent at 4 m/s over a mesh plane's triangles, across

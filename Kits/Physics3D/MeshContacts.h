@@ -10,7 +10,11 @@
 // Points name the triangle (part and index) on the mesh's side, as
 // Bullet's own do. A box meets each triangle with its whole face within
 // the contact distance (BoxContacts.h); other shapes through Bullet's
-// convex test.
+// convex test, a capsule also with its two ends (CapsuleContacts.h), whose points leaning out across an edge the triangle shares
+// with one of the others in the same plane, or folding up, give way to the
+// face: a gap there is the other triangle's to meet, a depth is measured
+// along the face's normal. Edges where the mesh ends or bends away keep
+// Bullet's points.
 class btCollisionDispatcher;
 
 namespace physics3d

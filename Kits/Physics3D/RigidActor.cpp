@@ -361,8 +361,59 @@ void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
 
 namespace
 {
-// A convex mesh counts as the box around its scaled points (centred on
-// that box); triangle meshes and height fields carry no mass.
+// A convex mesh's mass (its volume times density), centre and inertia
+// about that centre, from the tetrahedra its surface triangles span with
+// the mean of its points (inside it), under the shape's scale. False for a
+// hull with no volume.
+bool HullMassProperties(const Geometry& g, float density, btScalar& mass, btMatrix3x3& inertia, btVector3& centre)
+{
+    const ConvexMesh& hull = *g.convexMesh;
+    const btVector3 scale = ToBullet(g.meshScale);
+    const float* vertices = hull.getVertices();
+    const auto point = [&](uint32_t i) { return btVector3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]) * scale; };
+    btVector3 inside(0, 0, 0);
+    for (uint32_t i = 0; i < hull.getNbVertices(); ++i)
+        inside += point(i);
+    inside /= btScalar(btMax(hull.getNbVertices(), 1u));
+    // Sums over the tetrahedra (inside, a, b, c), points relative to
+    // inside: volume, first moment and second moments (covariance).
+    btScalar volume = 0.0f;
+    btVector3 moment(0, 0, 0);
+    btMatrix3x3 covariance(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const uint32_t* triangles = hull.getTriangles();
+    for (uint32_t t = 0; t < hull.getNbTriangles(); ++t)
+    {
+        const btVector3 a = point(triangles[3 * t]) - inside;
+        const btVector3 b = point(triangles[3 * t + 1]) - inside;
+        const btVector3 c = point(triangles[3 * t + 2]) - inside;
+        // Cooked triangles wind either way: each one's tetrahedron counts
+        // its own volume.
+        const btScalar v = btFabs(a.dot(b.cross(c))) / 6.0f;
+        const btVector3 sum = a + b + c;
+        volume += v;
+        moment += v * sum / 4.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                covariance[i][j] += v / 20.0f * (a[i] * a[j] + b[i] * b[j] + c[i] * c[j] + sum[i] * sum[j]);
+    }
+    if (!(volume > 1e-12f))
+        return false;
+    const btVector3 offset = moment / volume;  // the centre, from inside
+    centre = inside + offset;
+    // About the centre: the covariance shifted there, then I = tr(C) 1 - C.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            covariance[i][j] -= volume * offset[i] * offset[j];
+    const btScalar trace = covariance[0][0] + covariance[1][1] + covariance[2][2];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            inertia[i][j] = density * ((i == j ? trace : 0.0f) - covariance[i][j]);
+    mass = density * volume;
+    return true;
+}
+
+// A convex mesh with no volume counts as the box around its scaled points
+// (centred on that box); triangle meshes and height fields carry no mass.
 Geometry MassGeometry(const Geometry& g, btVector3& centre)
 {
     centre.setValue(0, 0, 0);
@@ -382,6 +433,8 @@ void ShapeMassProperties(const Geometry& shapeGeometry, float density, btScalar&
                          btVector3& centre)
 {
     constexpr btScalar kPi = SIMD_PI;
+    if (shapeGeometry.type == kGeometryConvexMesh && HullMassProperties(shapeGeometry, density, mass, inertia, centre))
+        return;
     const Geometry g = MassGeometry(shapeGeometry, centre);
     btVector3 diagonal;
     switch (g.type)

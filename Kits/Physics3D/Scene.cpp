@@ -19,6 +19,7 @@
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BoxContacts.h"
+#include "Kits/Physics3D/CapsuleContacts.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/ContactSolver.h"
 #include "Kits/Physics3D/Joint.h"
@@ -553,6 +554,7 @@ struct SceneWorld
         world.getPairCache()->setOverlapFilterCallback(&filter);
         UseMeshContacts(dispatcher);
         UseBoxContacts(dispatcher);
+        UseCapsuleContacts(dispatcher);
     }
 
     btDefaultCollisionConfiguration configuration;

@@ -114,6 +114,12 @@ void Shape::rebuildBulletShape()
             auto* hull = new btConvexHullShape(mesh.getVertices(), int(mesh.getNbVertices()), 3 * sizeof(float));
             hull->setLocalScaling(ToBullet(m_Geometry.meshScale));
             hull->setMargin(kConvexMargin);
+            // Its faces meet a triangle, a box or another hull with every
+            // point of the face within the contact distance at once (GJK
+            // alone gives one point a step: a hull let go flat landed on a
+            // corner, turned and slid), at its points' own surface rather
+            // than the margin's, which held it 5 mm above what it rests on.
+            hull->initializePolyhedralFeatures();
             m_BulletShape = hull;
             break;
         }

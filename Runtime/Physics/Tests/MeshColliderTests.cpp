@@ -488,4 +488,46 @@ TEST_F(MeshColliderTest, StoredFormIsTheConvexByteThenTheMesh)
         EXPECT_EQ(bytes, WriteStream(*read));
     }
 }
+
+// A body of mass 1 on a convex mesh collider takes its centre of mass and
+// inertia from the hull's volume: a unit cube about its centre (1/6 about
+// each axis), a square pyramid (base 1 x 1 at y 0, apex 1 up) a quarter of
+// its height up with (b^2/20 + 3h^2/80, (a^2 + b^2)/20, a^2/20 + 3h^2/80)
+// over its base sides a (x) and b (z), also stretched to a = 2 by its
+// Transform. (Every hull counted as the box around its points: the
+// pyramid's centre of mass sat halfway up, twice as high as it is, and a
+// wedge's in the middle of its bounds.)
+TEST_F(MeshColliderTest, AConvexBodyTakesItsCentreOfMassAndInertiaFromItsHull)
+{
+    struct Case
+    {
+        const char* name;
+        bool pyramid;
+        float stretch;  // the Transform's x scale
+        Vector3f centre;
+        Vector3f inertia;
+    };
+    const float cube = 1.0f / 6.0f;
+    const Case cases[] = {{"cube", false, 1.0f, Vector3f(0, 0, 0), Vector3f(cube, cube, cube)},
+                          {"pyramid", true, 1.0f, Vector3f(0, 0.25f, 0), Vector3f(0.0875f, 0.1f, 0.0875f)},
+                          {"stretched pyramid", true, 2.0f, Vector3f(0, 0.25f, 0), Vector3f(0.0875f, 0.25f, 0.2375f)}};
+    Mesh& box = NewBox();
+    Mesh& pyramid = NewMesh({Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 0, -0.5f), Vector3f(0.5f, 0, 0.5f), Vector3f(-0.5f, 0, 0.5f),
+                             Vector3f(0, 1, 0)},
+                            {{0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0}});
+    for (const Case& c : cases)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(c.name);
+        TransformOf(gameObject).SetLocalScale(Vector3f(c.stretch, 1, 1));
+        AddMeshCollider(gameObject, c.pyramid ? pyramid : box, true);
+        Rigidbody& body = Add<Rigidbody>(gameObject);
+        const Vector3f centre = body.GetCenterOfMass();
+        const Vector3f inertia = body.GetInertiaTensor();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(c.centre[i], centre[i], 1e-4f) << c.name << " centre " << i;
+            EXPECT_NEAR(c.inertia[i], inertia[i], 1e-4f) << c.name << " inertia " << i;
+        }
+    }
+}
 } // namespace

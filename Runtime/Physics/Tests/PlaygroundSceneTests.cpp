@@ -7,7 +7,10 @@
 // friction gives; a column of ten unit boxes
 // stands still on a ground box or plane and falls asleep, and so do
 // columns of twenty and pyramids of boxes; a dropped box rests on the
-// ground, and one let go flat lands flat where it was let go; twenty boxes
+// ground, and one let go flat lands flat where it was let go, as does a
+// convex hull (a cube or a wedge) on a mesh, where a convex cube slides
+// down a slope as a box does, a ball rolls over the triangles' seams as
+// over one face and a capsule on its side rolls straight; twenty boxes
 // put in a column stand where they were put from the first step, and a
 // thousand boxes let go in columns come to rest in a pile.
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -208,6 +212,35 @@ protected:
         TransformOf(plane).SetRotation(tilt);
         TransformOf(plane).SetLocalScale(Vector3f(2, 1, 2));
         Add<MeshCollider>(plane).SetSharedMesh(mesh.GetInstanceID());
+    }
+    // A convex mesh collider of a unit cube, or of the wedge that cuts away its
+    // edge at +X +Y: eight or six corners, centred on the cube's centre.
+    Mesh& HullMesh(bool wedge)
+    {
+        std::vector<Vector3f> corners;
+        for (int i = 0; i < 8; ++i)
+            if (!wedge || (i & 3) != 3)
+                corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        // The hull is made of the points; any triangles over them will do.
+        std::vector<UInt32> triangles;
+        for (UInt32 i = 1; i + 1 < corners.size(); ++i)
+            triangles.insert(triangles.end(), {0, i, i + 1});
+        Mesh& mesh = New<Mesh>();
+        EXPECT_TRUE(mesh.SetVertices(corners.data(), UInt32(corners.size())));
+        mesh.SetSubMeshCount(1);
+        EXPECT_TRUE(mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+
+    Rigidbody& HullBody(bool wedge, const Vector3f& position, const Quaternionf& rotation)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(wedge ? "Wedge" : "Hull");
+        TransformOf(gameObject).SetPosition(position);
+        TransformOf(gameObject).SetRotation(rotation);
+        MeshCollider& collider = Add<MeshCollider>(gameObject);
+        collider.SetConvex(true);
+        collider.SetSharedMesh(HullMesh(wedge).GetInstanceID());
+        return Add<Rigidbody>(gameObject);
     }
 };
 
@@ -581,4 +614,227 @@ INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
                          ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},
                                            ColumnCase{false, Vector3f(-7.1f, 0, -4.97f)}, ColumnCase{true, Vector3f(0, 0, 0)},
                                            ColumnCase{true, Vector3f(3.3f, 0, 2.31f)}));
+
+struct HullCase
+{
+    const char* name;
+    bool wedge;
+    Vector3f place;  // where on the plane it falls
+};
+
+void PrintTo(const HullCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HullDropTest : public GroundTest, public ::testing::WithParamInterface<HullCase>
+{
+};
+
+// A convex hull let go flat 2 m above a mesh plane, watched for 3 s: it
+// comes down where it was let go and rests flat on its face, touching the
+// plane. (It met each triangle at one point a step, so it came down on a
+// corner, turned up to 10 degrees and slid up to 18 cm, and it rested 5 mm
+// above the plane on the hull's collision margin.)
+TEST_P(HullDropTest, LandsFlatWhereItWasLetGo)
+{
+    const HullCase& c = GetParam();
+    Plane();
+    Rigidbody& body = HullBody(c.wedge, c.place + Vector3f(0, 2.5f, 0), Quaternionf::identity());
+    float turned = 0.0f;  // degrees, the most at any step
+    float slid = 0.0f;    // metres across the plane, the most at any step
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        const float w = std::min(1.0f, std::fabs(body.GetRotation().w));
+        turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+        const Vector3f moved = body.GetPosition() - c.place;
+        slid = std::max(slid, std::sqrt(moved.x * moved.x + moved.z * moved.z));
+    }
+    EXPECT_LT(turned, 0.1f);
+    EXPECT_LT(slid, 0.002f);
+    EXPECT_NEAR(0.5f, body.GetPosition().y, 0.001f) << "the hull's centre at rest";
+    EXPECT_TRUE(body.IsSleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CubesAndWedges, HullDropTest,
+    ::testing::Values(HullCase{"cube at the centre", false, Vector3f(0, 0, 0)},
+                      HullCase{"cube off the centre", false, Vector3f(3.3f, 0, 2.31f)},
+                      HullCase{"cube across a diagonal", false, Vector3f(-4.6f, 0, 1.7f)},
+                      HullCase{"wedge off the centre", true, Vector3f(3.3f, 0, 2.31f)},
+                      HullCase{"wedge at the centre", true, Vector3f(0, 0, 0)},
+                      HullCase{"wedge across a diagonal", true, Vector3f(-4.6f, 0, 1.7f)}),
+    [](const ::testing::TestParamInfo<HullCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// Convex hulls (a cube, and a wedge on its broad face) slide down a mesh
+// slope of 40 degrees with g (sin a - 0.6 cos a), staying on their face.
+// (Meeting the triangles at one point a step they caught on a corner and
+// tumbled, at seven tenths of that pace; a wedge pushed out of its
+// triangles across their edges turned 19 degrees as it slid.)
+TEST_F(GroundTest, AConvexHullSlidesDownAMeshSlopeAsItsFrictionAllows)
+{
+    const float angle = 40.0f / 180.0f * 3.1415927f;
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), angle);
+    std::vector<Rigidbody*> bodies;
+    for (const bool wedge : {false, true})
+    {
+        const Vector3f ground(0, 0, wedge ? 30.0f : 0.0f);
+        Plane(ground, tilt);
+        bodies.push_back(&HullBody(wedge, ground + RotateVectorByQuat(tilt, Vector3f(3.0f, 0.5f, 0)), tilt));
+    }
+    constexpr int kSettle = 10, kWatched = 75;
+    Step(kSettle);
+    std::vector<Vector3f> starts;
+    for (const Rigidbody* body : bodies)
+        starts.push_back(body->GetPosition());
+    Step(kWatched);
+    const float acceleration = kGravity * (std::sin(angle) - kDefaultFriction * std::cos(angle));
+    const float from = kSettle * kStep, to = (kSettle + kWatched) * kStep;
+    const float expected = 0.5f * acceleration * (to * to - from * from);
+    for (size_t k = 0; k < bodies.size(); ++k)
+    {
+        EXPECT_NEAR(expected, Magnitude(bodies[k]->GetPosition() - starts[k]), 0.05f * expected) << (k ? "wedge" : "cube");
+        const Quaternionf turn = bodies[k]->GetRotation() * Conjugate(tilt);
+        EXPECT_GT(std::fabs(turn.w), std::cos(0.5f * 1.0f / 180.0f * 3.1415927f))
+            << (k ? "wedge" : "cube") << " turned more than a degree off the slope";
+    }
+}
+
+// Balls of radius 0.5 sent at 4 m/s over a mesh plane's triangles, across
+// the seams between its squares and along their diagonals, watched for 3 s
+// beside a twin on a ground box: each rolls as straight and as far as its
+// twin and never leaves the ground. (Bullet met each triangle alone, and a
+// ball nearing a seam touched the next triangle's edge with a point leaning
+// back at up to 15 degrees: it hopped by 3 mm at every seam, lost a tenth
+// of its speed over 8 m and turned 11 cm aside.)
+TEST_F(GroundTest, ABallRollsOverAMeshsSeamsAsOverOneFace)
+{
+    struct Case
+    {
+        Vector3f start;  // on the plane
+        Vector3f velocity;
+    };
+    const Case cases[] = {{Vector3f(-8.0f, 0, 0.3f), Vector3f(4, 0, 0)}, {Vector3f(-3.7f, 0, -8.0f), Vector3f(0, 0, 4)}};
+    constexpr float kTwins = 30.0f;  // metres from the plane's balls to their twins on the ground box
+    StaticBox(Vector3f(kTwins, -0.5f, 0), Quaternionf::identity(), Vector3f(20, 1, 20));
+    Plane();
+    std::vector<Rigidbody*> balls;  // on the plane, then each one's twin
+    for (const Vector3f offset : {Vector3f::zero, Vector3f(kTwins, 0, 0)})
+        for (const Case& c : cases)
+        {
+            Kyvex::GameObject& gameObject = NewGameObject("Ball");
+            TransformOf(gameObject).SetPosition(c.start + offset + Vector3f(0, 0.5f, 0));
+            Add<SphereCollider>(gameObject);
+            balls.push_back(&Add<Rigidbody>(gameObject));
+        }
+    Step(10);
+    for (size_t k = 0; k < balls.size(); ++k)
+        balls[k]->SetVelocity(cases[k % std::size(cases)].velocity);
+    std::vector<float> highest(balls.size(), 0.0f), aside(balls.size(), 0.0f);  // metres
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        for (size_t k = 0; k < balls.size(); ++k)
+        {
+            const Case& c = cases[k % std::size(cases)];
+            const Vector3f start = c.start + (k < std::size(cases) ? Vector3f::zero : Vector3f(kTwins, 0, 0));
+            const Vector3f moved = balls[k]->GetPosition() - start;
+            const Vector3f across = Cross(NormalizeSafe(c.velocity), Vector3f(0, 1, 0));
+            highest[k] = std::max(highest[k], balls[k]->GetPosition().y - 0.5f);
+            aside[k] = std::max(aside[k], std::fabs(Dot(moved, across)));
+        }
+    }
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Case& c = cases[k];
+        const Rigidbody& twin = *balls[k + std::size(cases)];
+        const Vector3f along = NormalizeSafe(c.velocity);
+        const float rolled = Dot(balls[k]->GetPosition() - c.start, along);
+        const float twinRolled = Dot(twin.GetPosition() - c.start - Vector3f(kTwins, 0, 0), along);
+        EXPECT_NEAR(twinRolled, rolled, 0.01f * twinRolled) << "ball " << k;
+        EXPECT_LT(highest[k], 0.0005f) << "ball " << k << " left the ground";
+        EXPECT_LT(aside[k], 0.005f) << "ball " << k << " turned aside";
+    }
+}
+
+// A capsule of radius 0.5 and height 2 lying on its side (its axis along
+// z) on a mesh plane or a ground box.
+struct CapsuleCase
+{
+    const char* name;
+    bool plane;   // a mesh plane, else a ground box
+    float lift;   // metres above the ground when let go
+    float speed;  // m/s across its axis (along x), given once it rests
+};
+
+void PrintTo(const CapsuleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CapsuleTest : public GroundTest, public ::testing::WithParamInterface<CapsuleCase>
+{
+};
+
+// Watched for 3 s: sent rolling, it rolls straight, its axis square to its
+// way, without sinking into the ground; let go from above, it comes to
+// rest where it landed. (It met the ground at one point a step, at either
+// end in turn: rolling 8 m it wandered 14 cm along its axis on a plane and
+// 1.5 cm on a box, turned by up to 1.3 degrees and sank 4 mm.)
+TEST_P(CapsuleTest, LyingOnItsSideItRollsStraightAndRests)
+{
+    const CapsuleCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
+    Kyvex::GameObject& gameObject = NewGameObject("Capsule");
+    const Vector3f start(-6.3f, 0.5f + c.lift, 3.3f);
+    TransformOf(gameObject).SetPosition(start);
+    TransformOf(gameObject).SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.1415927f / 2));
+    Add<CapsuleCollider>(gameObject).SetHeight(2.0f);
+    Rigidbody& capsule = Add<Rigidbody>(gameObject);
+    Step(int(c.lift > 0.0f ? 1.0f / kStep : 10));
+    const Vector3f rested = capsule.GetPosition();
+    capsule.SetVelocity(Vector3f(c.speed, 0, 0));
+    float lowest = 1e9f, aside = 0.0f, turned = 0.0f;  // metres, metres, degrees
+    for (int step = 1; step <= int(3.0f / kStep); ++step)
+    {
+        Step();
+        lowest = std::min(lowest, capsule.GetPosition().y);
+        aside = std::max(aside, std::fabs(capsule.GetPosition().z - start.z));
+        const Vector3f axis = RotateVectorByQuat(capsule.GetRotation(), Vector3f(0, 1, 0));
+        turned = std::max(turned, std::atan2(std::fabs(axis.x), std::fabs(axis.z)) * 180.0f / 3.1415927f);
+    }
+    EXPECT_LT(aside, 0.01f);
+    EXPECT_LT(turned, 0.2f);
+    EXPECT_GT(lowest, 0.5f - 0.0025f) << "it sank into the ground";
+    if (c.speed == 0.0f)
+    {
+        EXPECT_LT(Magnitude(capsule.GetPosition() - rested), 0.002f);
+        EXPECT_TRUE(capsule.IsSleeping());
+    }
+    else
+    {
+        EXPECT_GT(capsule.GetPosition().x - rested.x, 8.0f) << "it rolls on as a ball does";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlanesAndBoxes, CapsuleTest,
+    ::testing::Values(CapsuleCase{"rolling on a plane", true, 0.0f, 4.0f}, CapsuleCase{"rolling on a ground box", false, 0.0f, 4.0f},
+                      CapsuleCase{"dropped 1 m onto a plane", true, 1.0f, 0.0f},
+                      CapsuleCase{"dropped 1 m onto a ground box", false, 1.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<CapsuleCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 } // namespace playground

@@ -30,31 +30,23 @@ public:
   }
 
 private:
-  // A float WAV as other tools expect one that is not plain PCM: an 18-byte
-  // fmt chunk (with its empty extension size) and a fact chunk holding the
-  // frame count, rewritten with the data's size after every write.
   void writeHeader()
   {
-    uint8_t header[58];
+    uint8_t header[44];
     auto put32 = [&](int at, uint32_t value) { std::memcpy(header + at, &value, 4); };
     auto put16 = [&](int at, uint16_t value) { std::memcpy(header + at, &value, 2); };
-    const uint32_t frameBytes = uint32_t(channels_) * 4;
     std::memcpy(header, "RIFF", 4);
-    put32(4, uint32_t(sizeof header) - 8 + dataBytes_);
+    put32(4, 36 + dataBytes_);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    put32(16, 18);
+    put32(16, 16);
     put16(20, 3);  // IEEE float
     put16(22, uint16_t(channels_));
     put32(24, uint32_t(rate_));
-    put32(28, uint32_t(rate_) * frameBytes);
-    put16(32, uint16_t(frameBytes));
+    put32(28, uint32_t(rate_ * channels_ * 4));
+    put16(32, uint16_t(channels_ * 4));
     put16(34, 32);
-    put16(36, 0);  // no extension
-    std::memcpy(header + 38, "fact", 4);
-    put32(42, 4);
-    put32(46, dataBytes_ / frameBytes);
-    std::memcpy(header + 50, "data", 4);
-    put32(54, dataBytes_);
+    std::memcpy(header + 36, "data", 4);
+    put32(40, dataBytes_);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(header, 1, sizeof header, file_);
   }

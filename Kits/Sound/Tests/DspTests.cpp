@@ -349,7 +349,7 @@ TEST(SystemDrivers, TheEnvironmentChoosesTheWavWriterAsDriverZero)
   ::unsetenv(kWavWriterEnvironment);
   ASSERT_EQ(system->advanceClock(2), OK);
   system->release();
-  EXPECT_EQ(std::filesystem::file_size(path), 58u + 2 * 1024 * 2 * sizeof(float));
+  EXPECT_EQ(std::filesystem::file_size(path), 44u + 2 * 1024 * 2 * sizeof(float));
 }
 
 class Graph : public ::testing::Test

@@ -189,6 +189,7 @@ private:
     struct alignas(64) SliceSearch  // a cache line of its own: the slices grow theirs at once
     {
         std::vector<Edge> edges;   // the slice's items' edges, in item order, then room
+        int32_t edgesUsed = 0;     // how many edges the last search of the slice wrote
         std::vector<int32_t> nearSlices;            // the earlier slices whose cells' box meets this one's
         std::vector<int32_t> earlierStarts;         // per slice cell (and one past): its first in `earlier`
         std::vector<EarlierMembers> earlier;        // by slice cell, earlier slices in order

@@ -84,6 +84,10 @@ public:
     // it could share their draw call; and the slice's keys but for their
     // depths.
     void FindPredecessors(int32_t slice, CanvasItemKey* keys);
+    // Before FindPredecessors of the slice, on the thread that runs it and
+    // with work between them: takes the lines the search will write from
+    // the cores that last read them. Changes no result.
+    void ClaimSliceEdges(int32_t slice);
     // Step 3: the depth of every key (the keys as step 2 left them).
     void AssignKeys(CanvasItemKey* keys);
 

@@ -489,6 +489,28 @@ void CanvasDepthGrid::SearchSlice(int32_t slice, CanvasItemKey* keys, ItemAt ite
         }
         edgeEnds[i] = edgeCount;
     }
+    search.edgesUsed = edgeCount;
+}
+
+void CanvasDepthGrid::ClaimSliceEdges(int32_t slice)
+{
+    // With several slices, the slice's edges and edge ends were last read
+    // by the thread that works out the depths, mostly another one: a line
+    // of them must come back before this thread can write it. Written a few
+    // at a time among the walk's reads, they came one after another and the
+    // walk waited on each; claimed in a run of writes (the walk writes them
+    // all again), they come together. About as many edges as the last
+    // search wrote. A single slice is searched and read by one thread.
+    if (m_SliceCount == 1)
+        return;
+    const SliceCells& cells = m_Slices[size_t(slice)];
+    SliceSearch& search = m_SliceSearches[size_t(slice)];
+    for (size_t e = 0, used = std::min(size_t(search.edgesUsed), search.edges.size()); e < used;
+         e += 64 / sizeof(Edge))
+        search.edges[e].itemIndex = 0;
+    for (int32_t i = cells.firstItem, end = i + int32_t(cells.barriers.size()); i < end;
+         i += int32_t(64 / sizeof(int32_t)))
+        m_EdgeEnds[size_t(i)] = 0;
 }
 
 const CanvasRenderItem& CanvasDepthGrid::ItemOf(int32_t index, int32_t slice) const

@@ -84,6 +84,10 @@ public:
     // it could share their draw call; and the slice's keys but for their
     // depths.
     void FindPredecessors(int32_t slice, CanvasItemKey* keys);
+    // Before FindPredecessors of the slice, on the thread that runs it and
+    // with work between them: takes the lines the search will write from
+    // the cores that last read them. Changes no result.
+    void ClaimSliceEdges(int32_t slice);
     // Step 3: the depth of every key (the keys as step 2 left them).
     void AssignKeys(CanvasItemKey* keys);
 
@@ -189,6 +193,7 @@ private:
     struct alignas(64) SliceSearch  // a cache line of its own: the slices grow theirs at once
     {
         std::vector<Edge> edges;   // the slice's items' edges, in item order, then room
+        int32_t edgesUsed = 0;     // how many edges the last search of the slice wrote
         std::vector<int32_t> nearSlices;            // the earlier slices whose cells' box meets this one's
         std::vector<int32_t> earlierStarts;         // per slice cell (and one past): its first in `earlier`
         std::vector<EarlierMembers> earlier;        // by slice cell, earlier slices in order

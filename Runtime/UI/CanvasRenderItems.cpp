@@ -440,6 +440,7 @@ void FindItemOverlaps(void* jobData, uint32_t)
     const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
     if (slice == data.blockCount)
         return;
+    data.DepthGrid().ClaimSliceEdges(int32_t(slice));
     int32_t first = 0;
     for (uint32_t b = 0; b < slice; ++b)
         first += data.blockItems[b];

@@ -297,9 +297,33 @@ TEST_F(GroundTest, ABoxSlidesOverAMeshAsItsFrictionAllows)
     }
 }
 
-class ColumnTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
+// A column of unit boxes with bodies and colliders at their defaults, each
+// resting exactly on the one below, on the case's ground (a ground box
+// `groundSide` metres a side, or the mesh plane).
+class ColumnFixture : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
 {
+protected:
+    std::vector<Rigidbody*> Column(int count, float groundSide, std::vector<Vector3f>& starts)
+    {
+        const ColumnCase& c = GetParam();
+        if (c.plane)
+            Plane();
+        else
+            StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(groundSide, 1, groundSide));
+        std::vector<Rigidbody*> boxes;
+        for (int i = 0; i < count; ++i)
+        {
+            Kyvex::GameObject& gameObject = NewGameObject("Box");
+            starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
+            TransformOf(gameObject).SetPosition(starts.back());
+            Add<BoxCollider>(gameObject);
+            boxes.push_back(&Add<Rigidbody>(gameObject));
+        }
+        return boxes;
+    }
 };
+
+using ColumnTest = ColumnFixture;
 
 // Ten unit boxes with bodies and colliders at their defaults, each resting
 // exactly on the one below, watched for 15 s of fixed steps: the column
@@ -312,21 +336,8 @@ class ColumnTest : public GroundTest, public ::testing::WithParamInterface<Colum
 // the table: the settling differs from place to place.
 TEST_P(ColumnTest, TenUnitBoxesStandStillAndFallAsleep)
 {
-    const ColumnCase& c = GetParam();
-    if (c.plane)
-        Plane();
-    else
-        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(20, 1, 20));
-    std::vector<Rigidbody*> boxes;
     std::vector<Vector3f> starts;
-    for (int i = 0; i < 10; ++i)
-    {
-        Kyvex::GameObject& gameObject = NewGameObject("Box");
-        starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
-        TransformOf(gameObject).SetPosition(starts.back());
-        Add<BoxCollider>(gameObject);
-        boxes.push_back(&Add<Rigidbody>(gameObject));
-    }
+    const std::vector<Rigidbody*> boxes = Column(10, 20, starts);
     float turned = 0.0f;  // degrees: the most of any box at any step
     std::vector<Vector3f> settled;
     for (int step = 1; step <= int(15.0f / kStep); ++step)
@@ -561,9 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class ColumnStartTest : public GroundTest, public ::testing::WithParamInterface<ColumnCase>
-{
-};
+using ColumnStartTest = ColumnFixture;
 
 // Twenty unit boxes placed each resting on the one below stand where they
 // were put from the first step: over 2 s no box moves 2 mm or turns a
@@ -574,21 +583,8 @@ class ColumnStartTest : public GroundTest, public ::testing::WithParamInterface<
 // box's points also changed from step to step.)
 TEST_P(ColumnStartTest, TwentyBoxesStandFromTheirFirstStep)
 {
-    const ColumnCase& c = GetParam();
-    if (c.plane)
-        Plane();
-    else
-        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(40, 1, 40));
-    std::vector<Rigidbody*> boxes;
     std::vector<Vector3f> starts;
-    for (int i = 0; i < 20; ++i)
-    {
-        Kyvex::GameObject& gameObject = NewGameObject("Box");
-        starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
-        TransformOf(gameObject).SetPosition(starts.back());
-        Add<BoxCollider>(gameObject);
-        boxes.push_back(&Add<Rigidbody>(gameObject));
-    }
+    const std::vector<Rigidbody*> boxes = Column(20, 40, starts);
     float turned = 0.0f;   // degrees: the most of any box at any step
     float strayed = 0.0f;  // metres: the farthest any box got from its start
     for (int step = 1; step <= int(2.0f / kStep); ++step)

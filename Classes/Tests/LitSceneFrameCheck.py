@@ -99,6 +99,18 @@ def main(path):
     return report("lit scene frame", failures)
 
 
+def colour_failures(path, expected, tolerance):
+    """The places of a frame whose colour is off its expected one by more than
+    `tolerance` in a channel: `expected` holds (label, (x, y), (r, g, b))."""
+    _, _, pixel = load_png(path)
+    failures = []
+    for label, point, colour in expected:
+        got = pixel(*point)
+        if max(abs(a - b) for a, b in zip(got, colour)) > tolerance:
+            failures.append(f"{label}{point}: {got}, expected {colour}")
+    return failures
+
+
 def report(check, failures):
     """Prints each failure, then "<check>: ok" or "<check>: wrong"; the exit status."""
     for failure in failures:

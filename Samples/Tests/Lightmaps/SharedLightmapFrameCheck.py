@@ -7,20 +7,15 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png, report  # noqa: E402
+from LitSceneFrameCheck import colour_failures, report  # noqa: E402
 
 QUADS = (("A", (100, 150), (255, 0, 0)), ("B", (220, 150), (0, 0, 255)))
 TOLERANCE = 4
 
 
 def main(path):
-    _, _, pixel = load_png(path)
-    failures = []
-    for name, point, colour in QUADS:
-        got = pixel(*point)
-        if max(abs(a - b) for a, b in zip(got, colour)) > TOLERANCE:
-            failures.append(f"quad {name} at {point}: {got}, expected {colour}")
-    return report("shared lightmap frame", failures)
+    expected = [("quad " + name + " at ", point, colour) for name, point, colour in QUADS]
+    return report("shared lightmap frame", colour_failures(path, expected, TOLERANCE))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png, report  # noqa: E402
+from LitSceneFrameCheck import colour_failures, report  # noqa: E402
 
 CYAN, BLUE = (0, 255, 255), (0, 0, 255)
 # (point, colour): the cyan wall itself above row 200, its reflection in the
@@ -19,13 +19,8 @@ TOLERANCE = 12
 
 
 def main(path):
-    _, _, pixel = load_png(path)
-    failures = []
-    for point, colour in EXPECTED:
-        got = pixel(*point)
-        if max(abs(a - b) for a, b in zip(got, colour)) > TOLERANCE:
-            failures.append(f"{point}: {got}, expected {colour}")
-    return report("box projection frame", failures)
+    expected = [("", point, colour) for point, colour in EXPECTED]
+    return report("box projection frame", colour_failures(path, expected, TOLERANCE))
 
 
 if __name__ == "__main__":

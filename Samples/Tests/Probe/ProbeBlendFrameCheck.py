@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png, report  # noqa: E402
+from LitSceneFrameCheck import colour_failures, report  # noqa: E402
 
 # (centre pixel, expected colour): 255 x the red share, 255 x the blue share.
 SPHERES = (((139, 115), (179, 0, 76)), ((160, 240), (128, 0, 128)), ((181, 365), (76, 0, 179)))
@@ -16,13 +16,8 @@ TOLERANCE = 6
 
 
 def main(path):
-    _, _, pixel = load_png(path)
-    failures = []
-    for point, colour in SPHERES:
-        got = pixel(*point)
-        if max(abs(a - b) for a, b in zip(got, colour)) > TOLERANCE:
-            failures.append(f"{point}: {got}, expected {colour}")
-    return report("probe blend frame", failures)
+    expected = [("sphere at ", point, colour) for point, colour in SPHERES]
+    return report("probe blend frame", colour_failures(path, expected, TOLERANCE))
 
 
 if __name__ == "__main__":

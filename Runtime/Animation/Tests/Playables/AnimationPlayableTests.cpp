@@ -510,6 +510,18 @@ TEST_F(AnimationPlayableTest, OneWalkBeforeTheEvaluationRebindsAndCollectsAsTheT
     }
 }
 
+// The events a clip's playable reports after its time moves from
+// `previous` to `current`, at that weight.
+static std::vector<AnimationClipEventInfo> EventsOfAStep(AnimationClipPlayable& playable, double previous, double current,
+                                                         float weight)
+{
+    playable.SetTime(previous);
+    playable.SetTime(current);
+    std::vector<AnimationClipEventInfo> events;
+    playable.CollectAnimationEvents(events, weight);
+    return events;
+}
+
 TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)
 {
     ClipPtr clip = RampClip([](float t) { return t; }, false);
@@ -528,10 +540,7 @@ TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.current);
-        playable->SetTime(c.previous);
-        playable->SetTime(c.current);
-        std::vector<AnimationClipEventInfo> events;
-        playable->CollectAnimationEvents(events, 0.5f);
+        const std::vector<AnimationClipEventInfo> events = EventsOfAStep(*playable, c.previous, c.current, 0.5f);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_FLOAT_EQ(events[0].previousTime, c.expectedPrevious);
         EXPECT_FLOAT_EQ(events[0].time, float(c.current));
@@ -561,10 +570,7 @@ TEST_F(AnimationPlayableTest, EventWindowOfALoopStartsAtItsFirstFrame)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.previous);
-        playable->SetTime(c.previous);
-        playable->SetTime(c.current);
-        std::vector<AnimationClipEventInfo> events;
-        playable->CollectAnimationEvents(events, 1.0f);
+        const std::vector<AnimationClipEventInfo> events = EventsOfAStep(*playable, c.previous, c.current, 1.0f);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_NEAR(events[0].previousTime, c.expectedPrevious, 1e-6f);
     }

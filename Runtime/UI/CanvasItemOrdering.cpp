@@ -503,13 +503,14 @@ void CanvasDepthGrid::ClaimSliceEdges(int32_t slice)
     // search wrote. A single slice is searched and read by one thread.
     if (m_SliceCount == 1)
         return;
+    constexpr size_t kLineBytes = 64;  // a cache line
     const SliceCells& cells = m_Slices[size_t(slice)];
     SliceSearch& search = m_SliceSearches[size_t(slice)];
     for (size_t e = 0, used = std::min(size_t(search.edgesUsed), search.edges.size()); e < used;
-         e += 64 / sizeof(Edge))
+         e += kLineBytes / sizeof(Edge))
         search.edges[e].itemIndex = 0;
     for (int32_t i = cells.firstItem, end = i + int32_t(cells.barriers.size()); i < end;
-         i += int32_t(64 / sizeof(int32_t)))
+         i += int32_t(kLineBytes / sizeof(int32_t)))
         m_EdgeEnds[size_t(i)] = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
+#include "Kits/WebView/HtmlEngine.h"
 #include "Runtime/Files/VFS/FileTypes.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
@@ -386,4 +387,6 @@ void ShutdownHostDevice()
 {
     delete g_Driver;
     g_Driver = nullptr;
+    // No page's work may still run while exit destroys the process's statics.
+    webview::StopEngine();
 }

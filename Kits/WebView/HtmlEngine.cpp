@@ -4,6 +4,7 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,9 +19,12 @@ namespace {
 
 constexpr const char* kBackendLibrary = "libWPEBackend-fdo-1.0.so.1";
 
+class Engine;
+std::atomic<Engine*> gMadeEngine{nullptr};  // set once the engine is made
+
 class Engine {
  public:
-  // Made once and never destroyed: its thread runs until the process exits.
+  // Made once and never destroyed: its thread runs until the process ends it.
   static Engine& instance() {
     static Engine* engine = new Engine;
     return *engine;
@@ -43,6 +47,29 @@ class Engine {
 
   WebKitWebContext* webContext() const { return webContext_; }
 
+  // Ends the loop and waits (a bounded time, should a task be stuck in the
+  // engine) until no task can run any more; tasks still queued are dropped.
+  // The loop is quit from a source of its own as well, as a quit before the
+  // loop has started would be lost. The thread itself is let go, not joined:
+  // as it ends, the engine's per-thread clean-up waits for work it hands to
+  // other threads, which never comes while the process exits, so a join
+  // would hang the exit for good. Later calls return at once.
+  void stop() {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!stopped_) {
+      stopped_ = true;
+      GSource* quitter = g_idle_source_new();
+      g_source_set_priority(quitter, G_PRIORITY_HIGH);
+      g_source_set_callback(quitter, &Engine::quit, loop_, nullptr);
+      g_source_attach(quitter, context_);
+      g_source_unref(quitter);
+      g_main_loop_quit(loop_);
+    }
+    loopEndedSignal_.wait_for(guard, std::chrono::seconds(5), [this] { return loopEnded_; });
+    if (thread_.joinable())
+      thread_.detach();
+  }
+
  private:
   Engine() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
     post([this] { start(); });
@@ -54,8 +81,12 @@ class Engine {
       loopEnded_ = true;
       loopEndedSignal_.notify_all();
     });
-    // No engine code may run while the process's statics are destroyed.
+    // No engine code may run while the process's statics are destroyed. The
+    // process's end stops the engine first (StopEngine): this handler, made
+    // before the engine's own process-wide objects, would run after exit
+    // had destroyed them.
     std::atexit([] { instance().stop(); });
+    gMadeEngine.store(this);
   }
 
   // The backend and the shared context, made on the engine's thread: the
@@ -72,17 +103,9 @@ class Engine {
     webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   }
 
-  // Ends the loop and waits (a bounded time, should a task be stuck in the
-  // engine) until no task can run any more. The thread itself is let go,
-  // not joined: as it ends, the engine's per-thread clean-up waits for work
-  // it hands to other threads, which never comes while the process exits,
-  // so a join would hang the exit for good.
-  void stop() {
-    g_main_loop_quit(loop_);
-    std::unique_lock<std::mutex> guard(lock_);
-    loopEndedSignal_.wait_for(guard, std::chrono::seconds(5), [this] { return loopEnded_; });
-    if (thread_.joinable())
-      thread_.detach();
+  static gboolean quit(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
   }
 
   static gboolean drain(gpointer self) {
@@ -91,7 +114,7 @@ class Engine {
       std::function<void()> task;
       {
         std::lock_guard<std::mutex> guard(engine->lock_);
-        if (engine->tasks_.empty()) {
+        if (engine->tasks_.empty() || engine->stopped_) {
           engine->drainAttached_ = false;
           return G_SOURCE_REMOVE;
         }
@@ -108,6 +131,7 @@ class Engine {
   std::mutex lock_;
   std::deque<std::function<void()>> tasks_;
   bool drainAttached_ = false;  // a drain source is attached and has not emptied the queue
+  bool stopped_ = false;        // the process's end has stopped the engine: no task starts
   bool loopEnded_ = false;      // the thread's loop has returned: no task runs any more
   std::condition_variable loopEndedSignal_;
   std::thread thread_;
@@ -118,5 +142,10 @@ class Engine {
 void RunOnEngine(std::function<void()> task) { Engine::instance().post(std::move(task)); }
 
 WebKitWebContext* EngineContext() { return Engine::instance().webContext(); }
+
+void StopEngine() {
+  if (Engine* engine = gMadeEngine.load())
+    engine->stop();
+}
 
 }  // namespace webview

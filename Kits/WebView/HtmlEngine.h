@@ -9,8 +9,13 @@
 // Pages share one context whose website data (cookies, caches, storage) is
 // kept in memory only.
 //
+// The process's end calls StopEngine before exit destroys statics: the
+// engine makes process-wide objects of its own on its thread as it goes,
+// and exit destroys those before it runs any handler registered earlier.
+//
 // Threading: RunOnEngine may be called from any thread; tasks run on the
 // engine's thread in posting order. EngineContext: the engine's thread only.
+// StopEngine: the thread that ends the process.
 #include <functional>
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -22,5 +27,10 @@ void RunOnEngine(std::function<void()> task);
 
 // The context every page is made in; null when the engine could not start.
 WebKitWebContext* EngineContext();
+
+// Ends the engine for the rest of the process: returns once the task running
+// has ended (5 s at most); no task starts afterwards, queued or posted later.
+// Does nothing when the engine was never started; later calls return at once.
+void StopEngine();
 
 }  // namespace webview

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "Kits/WebView/HtmlEngine.h"
 
 extern char** environ;
 
@@ -26,6 +30,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace webview_test {
 namespace {
+
+// A test process ends the HTML engine once every test has run, as the
+// player's end does, so that no page's work runs while exit destroys statics.
+class EngineEnd : public testing::Environment {
+  void TearDown() override { webview::StopEngine(); }
+};
+const testing::Environment* const kEngineEnd = testing::AddGlobalTestEnvironment(new EngineEnd);
 
 // The script's place: given relative to the build folder (so that no compile
 // command holds the checkout's path), which holds this executable in bin/.

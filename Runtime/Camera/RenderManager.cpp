@@ -58,9 +58,9 @@ RenderManager& GetRenderManager() { return *gRenderManager; }
 void RenderManager::InitializeClass()
 {
     gRenderManager = new RenderManager();
-    GetRenderTextureCameraHooks().surfaceReleased = [](RenderSurfaceHandle surface) {
+    GetRenderTextureCameraHooks().surfacesReleased = [](int textureInstanceID) {
         if (gRenderManager != nullptr)
-            gRenderManager->OnRenderSurfaceReleased(surface);
+            gRenderManager->OnRenderTextureReleased(textureInstanceID);
     };
     // The back buffer's viewport is the current camera's pixel rectangle.
     GetRenderTextureCameraHooks().currentCameraPixelRect = [](Rectf& rect) {
@@ -90,7 +90,7 @@ void RenderManager::InitializeClass()
 
 void RenderManager::CleanupClass()
 {
-    GetRenderTextureCameraHooks().surfaceReleased = nullptr;
+    GetRenderTextureCameraHooks().surfacesReleased = nullptr;
     GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
     GetRenderTextureCameraHooks().currentCameraRenderRect = nullptr;
@@ -293,16 +293,15 @@ void RenderManager::DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderS
         }
 }
 
-void RenderManager::OnRenderSurfaceReleased(RenderSurfaceHandle surface)
+void RenderManager::OnRenderTextureReleased(int textureInstanceID)
 {
-    if (surface == nullptr)
+    if (textureInstanceID == 0)
         return;
     const std::list<int> offscreen = m_OffscreenCameras; // SetTargetTexture edits the list
     for (int id : offscreen)
     {
         Camera* camera = ResolveCamera(id);
-        RenderTexture* target = camera != nullptr ? camera->GetTargetTexture() : nullptr;
-        if (target == nullptr || (target->GetColorSurface() != surface && target->GetDepthSurface() != surface))
+        if (camera == nullptr || camera->GetTargetTextureInstanceID() != textureInstanceID)
             continue;
         ErrorStringObject("Releasing render texture that is set as Camera.targetTexture!", camera->GetInstanceID());
         camera->SetTargetTexture(nullptr);

@@ -66,9 +66,10 @@ public:
     // The host gives up a display's surfaces: cameras drawing into them go
     // back to the main back buffer.
     void DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth);
-    // A render texture released `surface`: cameras drawing into it log an
-    // error and go back to the screen.
-    void OnRenderSurfaceReleased(RenderSurfaceHandle surface);
+    // The render texture of this instance ID released its surfaces (it was
+    // released or is being destroyed): cameras drawing into it log an error
+    // and go back to the screen.
+    void OnRenderTextureReleased(int textureInstanceID);
 
     // The render-queue registry the loops walk in queue order; entries of
     // one queue keep the order they were added in.

@@ -174,7 +174,11 @@ TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCur
     EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
 }
 
-TEST_F(RenderManagerTest, ReleasingATargetTextureSendsItsCamerasBackToTheScreen)
+// Whether the texture is released or destroyed (by a script, or by the
+// temporary pool once it is unused), its cameras say so and draw on the
+// screen again; a destroyed texture no longer resolves by the time its
+// surfaces go, so the cameras know it by its ID.
+TEST_F(RenderManagerTest, ReleasingOrDestroyingATargetTextureSendsItsCamerasBackToTheScreen)
 {
     SurfaceDevice device;
     GfxDevice* previous = GetGfxDeviceNoCheck();
@@ -189,30 +193,40 @@ TEST_F(RenderManagerTest, ReleasingATargetTextureSendsItsCamerasBackToTheScreen)
     caps.npotRenderTextureSupport = 2;
     caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
 
-    auto& texture = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
-    Track(texture);
-    texture.SetWidth(64);
-    texture.SetHeight(32);
-    ASSERT_TRUE(texture.Create());
-    Camera& left = NewCamera("Left", 0.0f);
-    Camera& right = NewCamera("Right", 1.0f);
-    NewCamera("Screen", 2.0f);
-    left.SetTargetTexture(&texture);
-    right.SetTargetTexture(&texture);
-    EXPECT_EQ(left.GetPixelRect().width, 64.0f);
-    EXPECT_EQ(NamesOf(GetRenderManager().GetOffscreenCameras()), (Names{"Left", "Right"}));
+    for (const bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "released");
+        auto& texture = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+        Track(texture);
+        texture.SetWidth(64);
+        texture.SetHeight(32);
+        ASSERT_TRUE(texture.Create());
+        Camera& left = NewCamera("Left", 0.0f);
+        Camera& right = NewCamera("Right", 1.0f);
+        Camera& screen = NewCamera("Screen", 2.0f);
+        left.SetTargetTexture(&texture);
+        right.SetTargetTexture(&texture);
+        EXPECT_EQ(left.GetPixelRect().width, 64.0f);
+        EXPECT_EQ(NamesOf(GetRenderManager().GetOffscreenCameras()), (Names{"Left", "Right"}));
 
-    ConsoleCapture capture;
-    texture.Release();
-    const std::string text = capture.Text();
-    const std::string message = "Releasing render texture that is set as Camera.targetTexture!";
-    size_t count = 0;
-    for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
-        ++count;
-    EXPECT_EQ(count, 2u); // once per camera, though colour and depth both go
-    EXPECT_EQ(left.GetTargetTexture(), nullptr);
-    EXPECT_TRUE(GetRenderManager().GetOffscreenCameras().empty());
-    EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"Left", "Right", "Screen"}));
+        ConsoleCapture capture;
+        if (destroy)
+            DeleteSingleObject(&texture);
+        else
+            texture.Release();
+        const std::string text = capture.Text();
+        const std::string message = "Releasing render texture that is set as Camera.targetTexture!";
+        size_t count = 0;
+        for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u); // once per camera, though colour and depth both go
+        EXPECT_EQ(left.GetTargetTextureInstanceID(), 0);
+        EXPECT_EQ(right.GetTargetTextureInstanceID(), 0);
+        EXPECT_TRUE(GetRenderManager().GetOffscreenCameras().empty());
+        EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"Left", "Right", "Screen"}));
+        for (Camera* camera : {&left, &right, &screen})
+            DestroyGameObjectHierarchy(*camera->GetGameObject());
+    }
 
     caps.hasRenderToTexture = savedRenderToTexture;
     caps.maxRenderTextureSize = savedMaxSize;

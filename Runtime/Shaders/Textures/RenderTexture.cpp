@@ -484,12 +484,12 @@ void RenderTexture::DestroySurfaces()
   device.AddRenderTextureMemory(-int64_t(m_MemorySize));
   m_MemorySize = 0;
   UnregisterRenderTextureFormat(m_TexID);
+  if (const auto& released = GetRenderTextureCameraHooks().surfacesReleased)
+    released(GetInstanceID());
   for (RenderSurfaceHandle* surface : {&m_ColorSurface, &m_ResolveSurface, &m_DepthSurface})
   {
     if (*surface == nullptr)
       continue;
-    if (const auto& released = GetRenderTextureCameraHooks().surfaceReleased)
-      released(*surface);
     device.DestroyRenderSurface(*surface);
     *surface = nullptr;
   }

@@ -23,8 +23,11 @@
 // fills these; tests fill them until it does.
 struct RenderTextureCameraHooks
 {
-  // A surface is going away: cameras targeting it drop their target.
-  std::function<void(RenderSurfaceHandle)> surfaceReleased;
+  // The surfaces of the render texture with this instance ID are going
+  // away: cameras targeting it drop their target. Named by its ID, as a
+  // texture being destroyed has already left the instance-ID map and a
+  // camera's reference to it no longer resolves.
+  std::function<void(int textureInstanceID)> surfacesReleased;
   // The current camera's pixel rectangle; false when there is no current
   // camera or it does not ask for its rectangle to be used.
   std::function<bool(Rectf&)> currentCameraPixelRect;

@@ -90,6 +90,38 @@ TEST_F(JointTest, FixedJointHoldsABoxToTheWorldAndASecondBoxToTheFirst)
     EXPECT_EQ(2u, scene->getNbSolvedJoints());
 }
 
+// A 1 kg box held by a fixed joint 2 m from its centre weighs 19.6 N m on
+// the joint, whichever side of the joint the box is on; about the box's own
+// centre the joint's force and torque cancel out, which is not what breaks it.
+TEST_F(JointTest, AJointHoldingALeverByItsEndBreaksAboveItsBreakTorque)
+{
+    struct Case
+    {
+        float breakTorque;
+        bool boxFirst;
+        bool breaks;
+    };
+    for (const Case& c : {Case{10.0f, true, true}, Case{10.0f, false, true}, Case{30.0f, true, false}})
+    {
+        BreakLog log;
+        scene->setSimulationEventCallback(&log);
+        RigidDynamic* box = Box(At(0, 5, 0));
+        FixedJoint* joint = Keep(c.boxFirst ? FixedJointCreate(*physics, box, At(-2, 0, 0), nullptr, At(-2, 5, 0))
+                                            : FixedJointCreate(*physics, nullptr, At(-2, 5, 0), box, At(-2, 0, 0)));
+        joint->setBreakForce(FLT_MAX, c.breakTorque);
+        Step(10);
+        EXPECT_EQ(c.breaks ? 1u : 0u, log.broken.size()) << c.breakTorque << " " << c.boxFirst;
+        if (!c.breaks)
+        {
+            Vec3 force, torque;
+            joint->getForce(force, torque);
+            EXPECT_NEAR(2.0f * 9.81f, Length(torque), 1.0f);
+        }
+        scene->setSimulationEventCallback(nullptr);
+        scene->removeActor(*box);
+    }
+}
+
 TEST_F(JointTest, AJointBreaksOnceAboveItsBreakForceAndKeepsItsLastForce)
 {
     struct Case

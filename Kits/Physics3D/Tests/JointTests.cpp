@@ -231,6 +231,48 @@ TEST_F(JointTest, RevoluteLimitsHoldUnderLoad)
     }
 }
 
+// A box on a 2 m arm let go level falls 30 degrees (1 m) onto the hinge's
+// limit and swings back as high as the limit's restitution gives: all the
+// way with 1, a quarter of the metre with 0.5 (asin(0.75 / 2) = 22 degrees
+// below level), not at all with 0.
+TEST_F(JointTest, ARevoluteLimitBouncesByItsRestitution)
+{
+    struct Case
+    {
+        float restitution;
+        float backTo;  // the least angle after the first touch, degrees
+    };
+    for (const Case& c : {Case{1.0f, 0.0f}, Case{0.5f, 22.0f}, Case{0.0f, 30.0f}})
+    {
+        const float x = 10.0f * c.restitution;
+        RigidDynamic* box = Box(At(x, 3, 2));
+        RevoluteJoint* hinge = Keep(RevoluteJointCreate(*physics, nullptr, At(x, 3, 0), box, At(0, 0, -2)));
+        JointAngularLimitPair limit;
+        limit.lower = -30.0f * kDegree;
+        limit.upper = 30.0f * kDegree;
+        limit.restitution = c.restitution;
+        limit.bounceThreshold = 0.2f;
+        limit.contactDistance = c.restitution > 0 ? 1e-5f : 0.2f;
+        hinge->setLimit(limit);
+        hinge->setRevoluteJointFlag(kRevoluteLimitEnabled, true);
+        bool touched = false;
+        float least = 90, most = -90;
+        for (int i = 0; i < 80; ++i)
+        {
+            Step(1);
+            const float angle = hinge->getAngle() / kDegree;
+            touched = touched || angle > 28.0f;  // a bounce may come within a step of the limit
+            most = std::fmax(most, angle);
+            if (touched)
+                least = std::fmin(least, angle);
+        }
+        EXPECT_TRUE(touched) << c.restitution;
+        EXPECT_LT(most, 30.5f) << c.restitution;
+        EXPECT_NEAR(c.backTo, least, 2.5f) << c.restitution;
+        scene->removeActor(*box);
+    }
+}
+
 TEST_F(JointTest, RevoluteDriveReachesItsVelocity)
 {
     RigidDynamic* box = Box(At(0, 3, 0));

@@ -92,30 +92,38 @@ TEST_F(JointTest, FixedJointHoldsABoxToTheWorldAndASecondBoxToTheFirst)
 
 // A 1 kg box held by a fixed joint 2 m from its centre weighs 19.6 N m on
 // the joint, whichever side of the joint the box is on; about the box's own
-// centre the joint's force and torque cancel out, which is not what breaks it.
+// centre the joint's force and torque cancel out, which is not what breaks
+// it. The same box swinging on a hinge about z puts no torque on the hinge.
 TEST_F(JointTest, AJointHoldingALeverByItsEndBreaksAboveItsBreakTorque)
 {
     struct Case
     {
         float breakTorque;
         bool boxFirst;
+        bool hinge;
         bool breaks;
+        float torque;  // borne while it holds, N m
     };
-    for (const Case& c : {Case{10.0f, true, true}, Case{10.0f, false, true}, Case{30.0f, true, false}})
+    for (const Case& c : {Case{10.0f, true, false, true, 0.0f}, Case{10.0f, false, false, true, 0.0f},
+                          Case{30.0f, true, false, false, 19.62f}, Case{5.0f, true, true, false, 0.0f}})
     {
         BreakLog log;
         scene->setSimulationEventCallback(&log);
         RigidDynamic* box = Box(At(0, 5, 0));
-        FixedJoint* joint = Keep(c.boxFirst ? FixedJointCreate(*physics, box, At(-2, 0, 0), nullptr, At(-2, 5, 0))
-                                            : FixedJointCreate(*physics, nullptr, At(-2, 5, 0), box, At(-2, 0, 0)));
+        // The hinge's frame turns its x axis (the hinge's) onto z.
+        const Quat turn = c.hinge ? Quat{0, -0.70710677f, 0, 0.70710677f} : Quat{};
+        const Pose end{turn, Vec3{-2, 0, 0}}, world{turn, Vec3{-2, 5, 0}};
+        Joint* joint = c.hinge ? static_cast<Joint*>(Keep(RevoluteJointCreate(*physics, box, end, nullptr, world)))
+                       : c.boxFirst ? static_cast<Joint*>(Keep(FixedJointCreate(*physics, box, end, nullptr, world)))
+                                    : static_cast<Joint*>(Keep(FixedJointCreate(*physics, nullptr, world, box, end)));
         joint->setBreakForce(FLT_MAX, c.breakTorque);
         Step(10);
-        EXPECT_EQ(c.breaks ? 1u : 0u, log.broken.size()) << c.breakTorque << " " << c.boxFirst;
+        EXPECT_EQ(c.breaks ? 1u : 0u, log.broken.size()) << c.breakTorque << " " << c.boxFirst << " " << c.hinge;
         if (!c.breaks)
         {
             Vec3 force, torque;
             joint->getForce(force, torque);
-            EXPECT_NEAR(2.0f * 9.81f, Length(torque), 1.0f);
+            EXPECT_NEAR(c.torque, Length(torque), 1.0f) << c.breakTorque;
         }
         scene->setSimulationEventCallback(nullptr);
         scene->removeActor(*box);

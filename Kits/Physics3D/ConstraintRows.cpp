@@ -77,10 +77,17 @@ void ConstraintRows::lock(ConstraintRow& row, btScalar error) const
     row.error = error;
 }
 
-void ConstraintRows::upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const
+void ConstraintRows::upperLimit(ConstraintRow& row, btScalar error, const JointLimitParameters& limit) const
 {
+    const btScalar stiffness = limit.stiffness, damping = limit.damping;
     row.lower = -SIMD_INFINITY;
     row.upper = 0;
+    row.error = error;
+    if (!(stiffness > 0))
+    {
+        row.restitution = limit.restitution;
+        row.bounceThreshold = limit.bounceThreshold;
+    }
     if (error < 0)
     {
         // Inside the bound: the body may close the gap in this step, no more.
@@ -200,6 +207,10 @@ void ConstraintRows::settleAgainst(ConstraintRow& row, const std::vector<Constra
     const btScalar free = inverseMass(row);
     btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
     btScalar held = 0;                          // what the locks' targets add to the row's speed
+    // The speed a bouncing limit is met at: the row's own once the locks
+    // hold, before this step's forces, as a contact's restitution takes it
+    // (with them the bodies would come back faster than they came).
+    btScalar met = speed(row);
     for (const ConstraintRow& lock : locks)
     {
         const btScalar lockMass = massProduct(lock, lock);
@@ -207,6 +218,7 @@ void ConstraintRows::settleAgainst(ConstraintRow& row, const std::vector<Constra
             continue;
         const btScalar share = massProduct(row, lock) / lockMass;
         unheld += share * (lock.target - speedWithForces(lock, h));
+        met += share * (lock.target - speed(lock));
         held += share * lock.target;
         SubtractJacobian(row, lock, share);
     }
@@ -216,6 +228,9 @@ void ConstraintRows::settleAgainst(ConstraintRow& row, const std::vector<Constra
     if (!row.driven)
     {
         row.target -= held;
+        // A bounce off a hard limit the bodies reach within this step.
+        if (row.restitution > 0 && met > row.bounceThreshold && row.error + unheld * h > 0)
+            row.target = std::min(row.target, -row.restitution * met - held);
         return;
     }
     const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);
@@ -289,9 +304,9 @@ btScalar ConstraintRows::reach(const btVector3& axis) const
 void ConstraintRows::limitPair(const btVector3& axis, btScalar angle, const JointAngularLimitPair& limit)
 {
     if (angle > limit.upper - limit.contactDistance - reach(axis))
-        upperLimit(angular(axis), angle - limit.upper, limit.stiffness, limit.damping);
+        upperLimit(angular(axis), angle - limit.upper, limit);
     if (angle < limit.lower + limit.contactDistance + reach(-axis))
-        upperLimit(angular(-axis), limit.lower - angle, limit.stiffness, limit.damping);
+        upperLimit(angular(-axis), limit.lower - angle, limit);
 }
 
 void ConstraintRows::write(btTypedConstraint::btConstraintInfo2& info) const

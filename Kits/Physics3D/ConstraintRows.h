@@ -28,6 +28,9 @@ struct ConstraintRow
     // target is settled once every row is known (settleAgainstLocks).
     bool driven = false;
     btScalar softTarget = 0, softness = 0;
+    // A hard limit met faster than bounceThreshold (m/s or rad/s) sends
+    // the bodies apart at restitution (0..1) times the speed they met at.
+    btScalar restitution = 0, bounceThreshold = 0;
 };
 
 // Angle times axis of a rotation (the short way round).
@@ -65,8 +68,9 @@ public:
     // hold it at zero (a locked row).
     void lock(ConstraintRow& row, btScalar error) const;
     // Keep error <= 0, holding from contactDistance inside the bound; a
-    // spring (stiffness > 0) makes the limit soft.
-    void upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const;
+    // spring (stiffness > 0) makes the limit soft, else a restitution above
+    // 0 makes the bodies bounce off it.
+    void upperLimit(ConstraintRow& row, btScalar error, const JointLimitParameters& limit) const;
     // Spring towards error 0 and relative speed goalSpeed, at most
     // forceLimit; false when the drive has neither stiffness nor damping.
     // The row's target waits for settleAgainstLocks.

@@ -54,7 +54,7 @@ private:
         const JointLinearLimit& limit = m_Settings.linearLimit;
         const btScalar radius = limited.length();
         if (radius > btScalar(1e-6) && radius > limit.value - limit.contactDistance)
-            rows.upperLimit(rows.linear(limited / radius, r0, r1), radius - limit.value, limit.stiffness, limit.damping);
+            rows.upperLimit(rows.linear(limited / radius, r0, r1), radius - limit.value, limit);
     }
 
     void angularRows(ConstraintRows& rows) const
@@ -102,7 +102,7 @@ private:
         const btVector3 axis = frame0.getBasis() * btVector3(0, y, z);
         if (angle <= boundary - cone.contactDistance - rows.reach(axis))
             return;
-        rows.upperLimit(rows.angular(axis), angle - boundary, cone.stiffness, cone.damping);
+        rows.upperLimit(rows.angular(axis), angle - boundary, cone);
     }
 
     void driveRows(ConstraintRows& rows) const

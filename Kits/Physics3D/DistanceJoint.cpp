@@ -40,7 +40,7 @@ private:
     static void limit(ConstraintRows& rows, ConstraintRow& row, btScalar error, bool spring, btScalar k, btScalar d)
     {
         if (!spring)
-            return rows.upperLimit(row, error, 0, 0);
+            return rows.upperLimit(row, error, JointLimitParameters());
         // A spring acts only past the bound; inside it the row is inert.
         if (error <= 0 || !rows.drive(row, error, 0, k, d, SIMD_INFINITY))
             row.lower = row.upper = 0;

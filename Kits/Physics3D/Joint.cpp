@@ -230,17 +230,19 @@ float Joint::correctPositions()
 
 bool Joint::checkBreak(float)
 {
-    // The solver reports per body; a static side or the world has none.
-    if (IsDynamicActor(m_Actors[0]))
-    {
-        m_Force = FromBullet(m_Feedback->m_appliedForceBodyA);
-        m_Torque = FromBullet(m_Feedback->m_appliedTorqueBodyA);
-    }
-    else
-    {
-        m_Force = NegatedVector(m_Feedback->m_appliedForceBodyB);
-        m_Torque = NegatedVector(m_Feedback->m_appliedTorqueBodyB);
-    }
+    // The solver reports per body, the torque about that body's mass centre;
+    // a static side or the world has none. The torque the joint bears is the
+    // one about its own frame: a joint holding a lever by its end carries the
+    // lever's weight times its length there, where about the lever's mass
+    // centre the joint's force and torque cancel out.
+    const bool own = IsDynamicActor(m_Actors[0]);
+    const btRigidBody& body = own ? m_Constraint->getRigidBodyA() : m_Constraint->getRigidBodyB();
+    const btVector3 force = own ? m_Feedback->m_appliedForceBodyA : m_Feedback->m_appliedForceBodyB;
+    const btVector3 torqueAboutCentre = own ? m_Feedback->m_appliedTorqueBodyA : m_Feedback->m_appliedTorqueBodyB;
+    const btVector3 anchor = m_Constraint->worldFrame(own ? 0 : 1).getOrigin();
+    const btVector3 torque = torqueAboutCentre + (body.getCenterOfMassPosition() - anchor).cross(force);
+    m_Force = own ? FromBullet(force) : NegatedVector(force);
+    m_Torque = own ? FromBullet(torque) : NegatedVector(torque);
     const auto length = [](const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
     if (length(m_Force) <= m_BreakForce && length(m_Torque) <= m_BreakTorque)
         return false;

@@ -55,8 +55,8 @@ public:
     void setMinResponseThreshold(float threshold) { m_MinResponseThreshold = threshold; }
     float getMinResponseThreshold() const { return m_MinResponseThreshold; }
     // What the joint applied to actor 0 in the last step, world frame:
-    // force (N) and torque about actor 0's mass centre (N m). Zero when
-    // it was not solved.
+    // force (N) and torque about the joint's frame (N m), the two the break
+    // limits are held against. Zero when it was not solved.
     void getForce(Vec3& force, Vec3& torque) const;
     // Whether the joint is being solved in a scene.
     bool isSolved() const { return m_Scene != nullptr; }

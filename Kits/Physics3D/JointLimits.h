@@ -21,8 +21,8 @@ enum ConstraintFlag : uint16_t
 // A spring that holds a limit softly; stiffness 0 makes the limit hard.
 struct JointLimitParameters
 {
-    float restitution = 0.0f;      // stored only
-    float bounceThreshold = 0.0f;  // m/s or rad/s, stored only
+    float restitution = 0.0f;      // 0..1; a hard limit only
+    float bounceThreshold = 0.0f;  // m/s or rad/s: slower approaches do not bounce
     float stiffness = 0.0f;    // N/m or N m/rad
     float damping = 0.0f;      // N s/m or N m s/rad
     float contactDistance = 0.0f;

@@ -465,6 +465,16 @@ protected:
         }
     }
 
+    // Bullet's own answer to a fast body, a contact ahead of it that the
+    // solver honours before the step, is left out: that contact brakes the
+    // body to the speed that just closes the gap, with an impulse no pair
+    // reports and without restitution, so the touch that follows is heard
+    // at a fraction of the speed the bodies met at and a bouncy ball dropped
+    // fast onto a floor comes back at that fraction. The sweep below stops
+    // the body at the surface with its speed, and the touch it makes there
+    // is solved (and reported) in the next step like any other.
+    void createPredictiveContacts(btScalar) override {}
+
     void integrateTransforms(btScalar timeStep) override
     {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)

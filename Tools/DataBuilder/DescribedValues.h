@@ -4,9 +4,12 @@
 // "false", "1", "0"). The whole text must be the value: trailing characters,
 // an out-of-range number for T, a minus before an unsigned value or an
 // empty text refuse it, and so does a finite number beyond T's range (a
-// typo such as 1e39 for a float would read as an infinity). "nan" and
+// typo such as 1e39 for a float would read as an infinity); a number that
+// rounds to T's largest value is that value (3.4028235e38, the largest
+// float as it prints, lies a little above it). "nan" and
 // "inf" stay values: they are written on purpose, to see what the engine
 // makes of them. Shared by every statement's parser.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -34,9 +37,13 @@ bool ParseValue(const std::string& text, T& value)
     else if constexpr (std::is_floating_point<T>::value)
     {
         double parsed = std::strtod(text.c_str(), &end);
-        if (std::isfinite(parsed) && std::fabs(parsed) > static_cast<double>(std::numeric_limits<T>::max()))
+        const T largest = std::numeric_limits<T>::max();
+        // Up to half a step past the largest value still rounds to it.
+        const double roundsToLargest =
+            static_cast<double>(largest) + (static_cast<double>(largest) - std::nextafter(largest, T(0))) / 2;
+        if (std::isfinite(parsed) && std::fabs(parsed) >= roundsToLargest)
             return false;
-        value = static_cast<T>(parsed);
+        value = std::isfinite(parsed) ? static_cast<T>(std::clamp<double>(parsed, -largest, largest)) : static_cast<T>(parsed);
     }
     else if constexpr (std::is_signed<T>::value)
     {

@@ -90,6 +90,46 @@ TEST_F(JointTest, FixedJointHoldsABoxToTheWorldAndASecondBoxToTheFirst)
     EXPECT_EQ(2u, scene->getNbSolvedJoints());
 }
 
+// A 1 kg box held by a fixed joint 2 m from its centre weighs 19.6 N m on
+// the joint, whichever side of the joint the box is on; about the box's own
+// centre the joint's force and torque cancel out, which is not what breaks
+// it. The same box swinging on a hinge about z puts no torque on the hinge.
+TEST_F(JointTest, AJointHoldingALeverByItsEndBreaksAboveItsBreakTorque)
+{
+    struct Case
+    {
+        float breakTorque;
+        bool boxFirst;
+        bool hinge;
+        bool breaks;
+        float torque;  // borne while it holds, N m
+    };
+    for (const Case& c : {Case{10.0f, true, false, true, 0.0f}, Case{10.0f, false, false, true, 0.0f},
+                          Case{30.0f, true, false, false, 19.62f}, Case{5.0f, true, true, false, 0.0f}})
+    {
+        BreakLog log;
+        scene->setSimulationEventCallback(&log);
+        RigidDynamic* box = Box(At(0, 5, 0));
+        // The hinge's frame turns its x axis (the hinge's) onto z.
+        const Quat turn = c.hinge ? Quat{0, -0.70710677f, 0, 0.70710677f} : Quat{};
+        const Pose end{turn, Vec3{-2, 0, 0}}, world{turn, Vec3{-2, 5, 0}};
+        Joint* joint = c.hinge ? static_cast<Joint*>(Keep(RevoluteJointCreate(*physics, box, end, nullptr, world)))
+                       : c.boxFirst ? static_cast<Joint*>(Keep(FixedJointCreate(*physics, box, end, nullptr, world)))
+                                    : static_cast<Joint*>(Keep(FixedJointCreate(*physics, nullptr, world, box, end)));
+        joint->setBreakForce(FLT_MAX, c.breakTorque);
+        Step(10);
+        EXPECT_EQ(c.breaks ? 1u : 0u, log.broken.size()) << c.breakTorque << " " << c.boxFirst << " " << c.hinge;
+        if (!c.breaks)
+        {
+            Vec3 force, torque;
+            joint->getForce(force, torque);
+            EXPECT_NEAR(c.torque, Length(torque), 1.0f) << c.breakTorque;
+        }
+        scene->setSimulationEventCallback(nullptr);
+        scene->removeActor(*box);
+    }
+}
+
 TEST_F(JointTest, AJointBreaksOnceAboveItsBreakForceAndKeepsItsLastForce)
 {
     struct Case
@@ -196,6 +236,48 @@ TEST_F(JointTest, RevoluteLimitsHoldUnderLoad)
         EXPECT_LT(most, upper + 0.5f * kDegree) << c.torque;
         EXPECT_NEAR(c.bound, hinge->getAngle(), 0.5f * kDegree) << c.torque;
         EXPECT_LT(Separation(box->getGlobalPose().p, {c.torque, 3, 0}), 0.01f);
+    }
+}
+
+// A box on a 2 m arm let go level falls 30 degrees (1 m) onto the hinge's
+// limit and swings back as high as the limit's restitution gives: all the
+// way with 1, a quarter of the metre with 0.5 (asin(0.75 / 2) = 22 degrees
+// below level), not at all with 0.
+TEST_F(JointTest, ARevoluteLimitBouncesByItsRestitution)
+{
+    struct Case
+    {
+        float restitution;
+        float backTo;  // the least angle after the first touch, degrees
+    };
+    for (const Case& c : {Case{1.0f, 0.0f}, Case{0.5f, 22.0f}, Case{0.0f, 30.0f}})
+    {
+        const float x = 10.0f * c.restitution;
+        RigidDynamic* box = Box(At(x, 3, 2));
+        RevoluteJoint* hinge = Keep(RevoluteJointCreate(*physics, nullptr, At(x, 3, 0), box, At(0, 0, -2)));
+        JointAngularLimitPair limit;
+        limit.lower = -30.0f * kDegree;
+        limit.upper = 30.0f * kDegree;
+        limit.restitution = c.restitution;
+        limit.bounceThreshold = 0.2f;
+        limit.contactDistance = c.restitution > 0 ? 1e-5f : 0.2f;
+        hinge->setLimit(limit);
+        hinge->setRevoluteJointFlag(kRevoluteLimitEnabled, true);
+        bool touched = false;
+        float least = 90, most = -90;
+        for (int i = 0; i < 80; ++i)
+        {
+            Step(1);
+            const float angle = hinge->getAngle() / kDegree;
+            touched = touched || angle > 28.0f;  // a bounce may come within a step of the limit
+            most = std::fmax(most, angle);
+            if (touched)
+                least = std::fmin(least, angle);
+        }
+        EXPECT_TRUE(touched) << c.restitution;
+        EXPECT_LT(most, 30.5f) << c.restitution;
+        EXPECT_NEAR(c.backTo, least, 2.5f) << c.restitution;
+        scene->removeActor(*box);
     }
 }
 

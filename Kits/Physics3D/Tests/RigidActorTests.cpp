@@ -279,6 +279,33 @@ TEST_F(RigidBodyFlagTest, ContinuousDetectionStopsAFastBodyAtAThinWall)
     }
 }
 
+// A continuous body stopped at a wall keeps the speed it met the wall at, so
+// the touch that follows is solved with that speed: a bouncy ball comes back
+// as fast as it came (not at the speed that would just have closed the gap
+// in the step before), and a dead one stops there.
+TEST_F(RigidBodyFlagTest, AContinuousBodyMeetsAThinWallAtItsFullSpeed)
+{
+    for (float restitution : {1.0f, 0.0f})
+    {
+        Material* rubber = physics->createMaterial(0.5f, 0.5f, restitution);
+        rubber->setRestitutionCombineMode(kCombineMax);
+        RigidStatic* wall = Add(physics->createRigidStatic(At(0, 0, 0)), Geometry::Box({0.05f, 2, 2}));
+        RigidDynamic* ball = Add(physics->createRigidDynamic(At(-1.7f, 0, 0)), Geometry::Sphere(0.1f));
+        Shape* shape = nullptr;
+        ball->getShapes(&shape, 1);
+        shape->setMaterial(*rubber);
+        ball->setActorFlag(kActorDisableGravity, true);
+        ball->setRigidBodyFlag(kRigidBodyEnableCcd, true);
+        ball->setLinearVelocity({150, 0, 0});
+        Step(3);
+        EXPECT_LT(ball->getGlobalPose().p.x, 0.0f) << restitution;
+        EXPECT_NEAR(-150.0f * restitution, ball->getLinearVelocity().x, 5.0f) << restitution;
+        scene->removeActor(*ball);
+        scene->removeActor(*wall);
+        rubber->release();
+    }
+}
+
 TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
 {
     RigidStatic* actor = physics->createRigidStatic(At(1, 0, 0));

@@ -151,6 +151,10 @@ TEST(DataDescription, FloatsTakeNaNAndInfinitiesButNotNumbersBeyondTheirRange)
     EXPECT_TRUE(ParseValue("nan", value) && std::isnan(value));
     EXPECT_TRUE(ParseValue("-inf", value) && std::isinf(value) && value < 0);
     EXPECT_TRUE(ParseValue("3.4e38", value) && value == 3.4e38f);
+    // The largest float as it prints (the unlimited force of a joint's drive).
+    EXPECT_TRUE(ParseValue("3.4028235e38", value) && value == std::numeric_limits<float>::max());
+    EXPECT_TRUE(ParseValue("-3.4028235e38", value) && value == -std::numeric_limits<float>::max());
+    EXPECT_FALSE(ParseValue("3.4028237e38", value));
     EXPECT_FALSE(ParseValue("1e39", value));
     double wide = 0;
     EXPECT_TRUE(ParseValue("1e39", wide) && wide == 1e39);

@@ -5,8 +5,11 @@
 #include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/ShaderReferences.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 
 // shader <local ID> <name> <shader file> [dependencies <local ID>...]
 bool ParseShaderStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
@@ -55,14 +58,49 @@ std::string QuotedText(const std::string& text)
     return quoted + "\"";
 }
 
-// Whether the shader language reads the text; the problem names the parse
-// errors when it does not.
-bool ReadableShader(DescribedShaderCheck check, const std::string& text, std::string& problem)
+// Where in the files a line of a composed text comes from, as the user wrote
+// it: "<file>:<line>: " (the file from the description's folder), and the
+// line's own text after the message.
+std::string SourcePlace(const FileBuild& build, const std::vector<ShaderTextLine>& origins, int line,
+                        std::string& quoted)
 {
-    std::string errors;
-    if (check(text, errors))
+    if (line < 1 || static_cast<size_t>(line) > origins.size())
+        return "";
+    const ShaderTextLine& origin = origins[static_cast<size_t>(line) - 1];
+    std::string file = std::filesystem::path(origin.file)
+                           .lexically_relative(std::filesystem::path(build.context.descriptionFolder))
+                           .generic_string();
+    if (file.empty())
+        file = origin.file;
+    std::string text;
+    if (ReadSourceFile(origin.file, text))
+    {
+        std::istringstream in(text);
+        std::string wanted;
+        for (int n = 0; n < origin.line && std::getline(in, wanted); ++n)
+        {
+        }
+        const size_t first = wanted.find_first_not_of(" \t\r");
+        if (first != std::string::npos)
+            quoted = " in \"" + wanted.substr(first, wanted.find_last_not_of(" \t\r") - first + 1) + "\"";
+    }
+    return file + ":" + std::to_string(origin.line) + ": ";
+}
+
+// Whether the shader language reads the text; the problem names each parse
+// error with the file and line of the shader's files it is on.
+bool ReadableShader(const FileBuild& build, const std::string& text, const std::vector<ShaderTextLine>& origins,
+                    std::string& problem)
+{
+    std::vector<ShaderTextProblem> errors;
+    if (build.context.checkShader(text, errors))
         return true;
-    problem = "the shader language does not read it: " + errors;
+    problem = "the shader language does not read it: ";
+    for (size_t i = 0; i < errors.size(); ++i)
+    {
+        std::string quoted;
+        problem += (i == 0 ? "" : "; ") + SourcePlace(build, origins, errors[i].line, quoted) + errors[i].message + quoted;
+    }
     return false;
 }
 
@@ -73,9 +111,10 @@ bool ComposeShaderTexts(const FileBuild& build, std::vector<std::string>& texts,
     for (const DescribedShader& shader : build.file.shaders)
     {
         std::string problem;
+        std::vector<ShaderTextLine> origins;
         texts.emplace_back();
-        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem) ||
-            (build.context.checkShader && !ReadableShader(build.context.checkShader, texts.back(), problem)))
+        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem, &origins) ||
+            (build.context.checkShader && !ReadableShader(build, texts.back(), origins, problem)))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;

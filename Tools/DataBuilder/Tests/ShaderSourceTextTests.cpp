@@ -53,9 +53,11 @@ TEST(ShaderSourceText, IncludesAreComposedInPlaceRelativeToTheirFile)
 
 // Every keyword combination (a file of #variants lines counts as its
 // lines), GLSL ES 3.00 first: the version line, then each stage: the
-// names defined, its lines without comments, indentation or blank lines and
-// with the conditionals decided by the stage, the keywords, the names and
-// the version; then the fragment halves.
+// names defined, the GLSL files by number, its lines without comments,
+// indentation or blank lines and with the conditionals decided by the
+// stage, the keywords, the names and the version, each line numbered as in
+// its file where it does not follow the line before it; then the fragment
+// halves.
 TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
 {
     ShaderSources sources;
@@ -67,10 +69,12 @@ TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
     sources.Write("A.shader", "Pass {\n#programs \"Lit.glsl\" BASE MODE=2\n#variants _ | FOG_LINEAR\n"
                               "#include \"Shadows.inc\"\n}\n");
     const auto stages = [](const std::string& fragment, bool native) {
-        const std::string tail = native ? "native();\n" : "";
-        const std::string head = "#define BASE 1\n#define MODE 2\n#define TINT 0.5\nuniform lowp vec4 c;\n";
-        return "#ifdef VERTEX\n" + head + "void main() { v(); }\n" + tail + "#endif\n#ifdef FRAGMENT\n" + head +
-               "void main() { " + fragment + "(); }\n" + tail + "#endif\n";
+        const std::string tail = native ? "#line 15 0\nnative();\n" : "";
+        const std::string head = "#define BASE 1\n#define MODE 2\n// sources: 0 Lit.glsl\n#line 2 0\n#define TINT 0.5\n"
+                                 "#line 4 0\nuniform lowp vec4 c;\n";
+        const std::string line = fragment == "f" ? "12" : "10";
+        return "#ifdef VERTEX\n" + head + "#line 8 0\nvoid main() { v(); }\n" + tail + "#endif\n#ifdef FRAGMENT\n" +
+               head + "#line " + line + " 0\nvoid main() { " + fragment + "(); }\n" + tail + "#endif\n";
     };
     const std::string expected =
         "Pass {\nProgram \"vp\" {\n"

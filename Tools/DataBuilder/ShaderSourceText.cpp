@@ -239,7 +239,8 @@ std::vector<std::vector<std::string>> Combinations(const std::vector<VariantLine
 // One sub-program: the variant's keywords and, from the GLSL, the vertex and
 // the fragment stage's lines with the variant's conditionals decided.
 bool SubProgram(const ProgramVersion& version, const std::vector<std::string>& keywords, const Macros& defines,
-                const std::string& glsl, const std::string& sources, std::string& text, std::string& error)
+                const std::string& glsl, const std::string& sources, std::string& text, std::string& error,
+                GLSLLine& where)
 {
     Macros macros = defines;
     for (const std::string& keyword : keywords)
@@ -260,7 +261,7 @@ bool SubProgram(const ProgramVersion& version, const std::vector<std::string>& k
         Macros staged = macros;
         staged[stage] = "1";
         std::string lines;
-        if (!ResolveGLSLConditionals(glsl, staged, lines, error))
+        if (!ResolveGLSLConditionals(glsl, staged, lines, error, &where))
             return false;
         text += std::string("#ifdef ") + stage + "\n";
         for (const auto& [name, value] : defines)
@@ -360,8 +361,15 @@ bool WritePrograms(Composer& composer, const std::string& glslPath, const std::v
         for (const std::vector<std::string>& keywords : combinations)
         {
             std::string text, problem;
-            if (!SubProgram(version, keywords, defines, glsl, sources, text, problem))
-                return composer.Fail(glslPath, 0, problem);
+            GLSLLine where;
+            if (!SubProgram(version, keywords, defines, glsl, sources, text, problem, where))
+            {
+                const bool known = where.source >= 0 && static_cast<size_t>(where.source) < composer.sources.size();
+                return composer.Fail(
+                    known ? (composer.glslFolder / composer.sources[static_cast<size_t>(where.source)]).lexically_normal().string()
+                          : glslPath,
+                    known ? where.line : 0, problem);
+            }
             out += text;
         }
     }

@@ -100,6 +100,8 @@ TEST(ShaderSourceText, BadDirectivesAndIncludesAreErrorsOfTheirLine)
     sources.Write("Stray.glsl", "x\n#endif\n");
     sources.Write("BadCondition.glsl", "#if (A\n#endif\n");
     sources.Write("NotNumber.glsl", "#define T texture\n#if T > 1\n#endif\n");
+    sources.Write("Library/Stray.glsl", "// a library\nx\n#endif\n");
+    sources.Write("Included.glsl", "\n#include \"Library/Stray.glsl\"\n");
     const struct
     {
         const char* text;
@@ -114,10 +116,11 @@ TEST(ShaderSourceText, BadDirectivesAndIncludesAreErrorsOfTheirLine)
         {"#programs \"Quote.glsl\"\n#variants A |\n", "/A.shader:2: #variants needs alternatives"},
         {"#programs \"Quote.glsl\"\n#variants A | B-C\n", "/A.shader:2: #variants needs alternatives"},
         {"x\n#variants A\n", "/A.shader:2: #variants without a #programs line before it"},
-        {"#programs \"Unclosed.glsl\"\n", "/Unclosed.glsl:0: an #if is not closed"},
-        {"#programs \"Stray.glsl\"\n", "/Stray.glsl:0: #endif without an #if"},
-        {"#programs \"BadCondition.glsl\"\n", "/BadCondition.glsl:0: #if (A: a ')' is missing"},
-        {"#programs \"NotNumber.glsl\"\n", "/NotNumber.glsl:0: #if T > 1: the value of T is no integer"},
+        {"#programs \"Unclosed.glsl\"\n", "/Unclosed.glsl:1: an #if is not closed"},
+        {"#programs \"Stray.glsl\"\n", "/Stray.glsl:2: #endif without an #if"},
+        {"#programs \"BadCondition.glsl\"\n", "/BadCondition.glsl:1: #if (A: a ')' is missing"},
+        {"#programs \"NotNumber.glsl\"\n", "/NotNumber.glsl:2: #if T > 1: the value of T is no integer"},
+        {"#programs \"Included.glsl\"\n", "/Library/Stray.glsl:3: #endif without an #if"},
     };
     for (const auto& c : cases)
     {

@@ -17,6 +17,7 @@ namespace
 {
 constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxVariants = 1024; // sub-programs of one program and version
+constexpr int kMostBlankLines = 4;     // lines left out that a program text keeps as blank lines
 
 // The two program-text versions a #programs line writes: the sub-program's
 // platform, the text's tag and its first line.
@@ -128,7 +129,7 @@ std::string StrippedGLSL(const std::string& glsl)
 // The lines of a stage's GLSL, the marks of its lines' origins kept only
 // where the line is not the one after the line before it in the same source
 // (and always before the first): "#line <n> <source>" numbers the line after
-// it n. Compilers take no #extension line after a #line one, so the lines up
+// it n; a gap of a few lines in the same source is kept as blank lines. Compilers take no #extension line after a #line one, so the lines up
 // to the last #extension line keep none; `sources`, the comment naming the
 // sources, stands after them too (the device puts the fragment stage's
 // precision line before the first line that is no directive).
@@ -163,7 +164,10 @@ std::string SourcedGLSL(const std::string& glsl, const std::string& sources)
         if (!mark.empty())
         {
             std::sscanf(mark.c_str(), "#line %d %d", &number, &source);
-            if (number != nextLine || source != nextSource)
+            // A few lines left out are cheaper as blank lines than as a mark.
+            if (source == nextSource && number > nextLine && number - nextLine <= kMostBlankLines)
+                out.append(static_cast<size_t>(number - nextLine), '\n');
+            else if (number != nextLine || source != nextSource)
                 out += "#line " + std::to_string(number) + " " + std::to_string(source) + "\n";
             nextLine = number, nextSource = source;
             mark.clear();

@@ -56,8 +56,8 @@ TEST(ShaderSourceText, IncludesAreComposedInPlaceRelativeToTheirFile)
 // names defined, the GLSL files by number, its lines without comments,
 // indentation or blank lines and with the conditionals decided by the
 // stage, the keywords, the names and the version, each line numbered as in
-// its file where it does not follow the line before it; then the fragment
-// halves.
+// its file (by a mark, or blank lines for a short gap) where it does not
+// follow the line before it; then the fragment halves.
 TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
 {
     ShaderSources sources;
@@ -68,13 +68,14 @@ TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
     sources.Write("Shadows.inc", "#variants gles3: SHADOWS_SCREEN SHADOWS_NATIVE\n\n");
     sources.Write("A.shader", "Pass {\n#programs \"Lit.glsl\" BASE MODE=2\n#variants _ | FOG_LINEAR\n"
                               "#include \"Shadows.inc\"\n}\n");
+    // Lines 3 and 5 to 7 left out are blank lines; longer gaps are marks.
     const auto stages = [](const std::string& fragment, bool native) {
-        const std::string tail = native ? "#line 15 0\nnative();\n" : "";
         const std::string head = "#define BASE 1\n#define MODE 2\n// sources: 0 Lit.glsl\n#line 2 0\n#define TINT 0.5\n"
-                                 "#line 4 0\nuniform lowp vec4 c;\n";
-        const std::string line = fragment == "f" ? "12" : "10";
-        return "#ifdef VERTEX\n" + head + "#line 8 0\nvoid main() { v(); }\n" + tail + "#endif\n#ifdef FRAGMENT\n" +
-               head + "#line " + line + " 0\nvoid main() { " + fragment + "(); }\n" + tail + "#endif\n";
+                                 "\nuniform lowp vec4 c;\n";
+        const std::string main = fragment == "f" ? "#line 12 0\nvoid main() { f(); }\n" : "#line 10 0\nvoid main() { fog(); }\n";
+        const std::string fragmentTail = fragment == "f" ? "\n\nnative();\n" : "\n\n\n\nnative();\n";
+        return "#ifdef VERTEX\n" + head + "\n\n\nvoid main() { v(); }\n" + (native ? "#line 15 0\nnative();\n" : "") +
+               "#endif\n#ifdef FRAGMENT\n" + head + main + (native ? fragmentTail : "") + "#endif\n";
     };
     const std::string expected =
         "Pass {\nProgram \"vp\" {\n"

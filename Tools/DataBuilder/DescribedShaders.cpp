@@ -152,7 +152,7 @@ SInt64 BuiltinShaderNamed(const BuiltinShaderNames& builtins, const std::string&
 // file does not refer to the built-in resources.
 bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, const std::vector<std::string>& ownNames,
                                BuiltinShaderNames& builtins, std::vector<std::pair<SInt32, SInt64>>& references,
-                               std::string& error)
+                               std::vector<std::string>& unknown, std::string& error)
 {
     const SInt32 fileID = BuiltinResourcesFileID(build.externals);
     std::vector<std::string> wanted;
@@ -165,10 +165,46 @@ bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, 
         return false;
     builtins.read = true;
     for (const std::string& name : wanted)
-        if (const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
-            localID != 0 && std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
+    {
+        const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
+        if (localID == 0)
+            unknown.push_back(name);
+        else if (std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
             references.push_back({fileID, localID});
+    }
     return true;
+}
+
+// The warnings of a shader line whose text names shaders the player will
+// not find among its stored dependencies (its fallback then never draws):
+// a shader line of the file left out of its `dependencies`, and a name
+// that neither the file nor the built-in resources have.
+void NoteUnfoundShaders(const FileBuild& build, size_t index, const std::vector<std::string>& texts,
+                        const std::vector<std::string>& ownNames, const std::vector<std::string>& unknown)
+{
+    if (build.context.warnings == nullptr)
+        return;
+    const DescribedShader& shader = build.file.shaders[index];
+    const std::string line = "line " + std::to_string(shader.line) + ": warning: shader '" + shader.name + "' names '";
+    for (const std::string& name : ShaderReferencesOf(texts[index]))
+        for (size_t other = 0; other < ownNames.size(); ++other)
+        {
+            const DescribedShader& named = build.file.shaders[other];
+            if (other != index && ownNames[other] == name &&
+                std::find(shader.dependencies.begin(), shader.dependencies.end(), named.localIdentifier) ==
+                    shader.dependencies.end())
+            {
+                build.context.warnings->push_back(line + name + "', the shader of line " + std::to_string(named.line) +
+                                                  ", which its dependencies do not list: the player does not find "
+                                                  "it (add `dependencies " +
+                                                  std::to_string(named.localIdentifier) + "`)");
+                break;
+            }
+        }
+    for (const std::string& name : unknown)
+        build.context.warnings->push_back(line + name +
+                                          "', which neither a shader line of the file nor the built-in resources "
+                                          "have: the player does not find it");
 }
 
 // The shader object of a shader line: its text becomes the script of a
@@ -209,14 +245,16 @@ bool WriteDescribedShaders(FileBuild& build, std::string& error)
     {
         const DescribedShader& shader = build.file.shaders[i];
         std::vector<std::pair<SInt32, SInt64>> builtins;
+        std::vector<std::string> unknown;
         DescribedObject object;
         std::string problem;
-        if (!BuiltinShaderDependencies(build, texts[i], ownNames, builtinNames, builtins, problem) ||
+        if (!BuiltinShaderDependencies(build, texts[i], ownNames, builtinNames, builtins, unknown, problem) ||
             !DescribeShaderObject(shader, texts[i], builtins, object, problem))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;
         }
+        NoteUnfoundShaders(build, i, texts, ownNames, unknown);
         AddDescribedObject(build.writer, object);
     }
     return true;

@@ -289,3 +289,37 @@ TEST(DescribedShader, AFileWithoutTheBuiltinResourcesGetsNoBuiltinDependencies)
     EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Mine", folder.kMine, " 0 8") +
                                     SpelledShader(8, "Own", folder.kOwn, "")));
 }
+
+// A name the player will not find among the stored dependencies is the
+// line's warning (the build goes on): a shader line of the file that the
+// line's dependencies leave out, and a name neither the file nor the
+// built-in resources have.
+TEST(DescribedShader, NamesThePlayerWillNotFindAreWarnings)
+{
+    BuiltinShadersFolder folder;
+    const std::string unlisted = "line 3: warning: shader 'Mine' names 'Tests/Own', the shader of line 4, which its "
+                                 "dependencies do not list: the player does not find it (add `dependencies 8`)";
+    const std::string nowhere = "line 4: warning: shader 'Own' names 'Nowhere/Shader', which neither a shader line of "
+                                "the file nor the built-in resources have: the player does not find it";
+    const struct
+    {
+        const char* mine;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"shader 7 Mine Mine.shader dependencies 8\n", {nowhere}},
+        {"shader 7 Mine Mine.shader\n", {unlisted, nowhere}},
+    };
+    for (const auto& c : cases)
+    {
+        DataBuildContext context = folder.BuiltinContext();
+        std::vector<std::string> warnings;
+        context.warnings = &warnings;
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build(std::string("file a\nexternal \"library/kyvex default resources\"\n") + c.mine +
+                              "shader 8 Own Own.shader\n",
+                          context, bytes, error))
+            << error;
+        EXPECT_EQ(warnings, c.warnings) << c.mine;
+    }
+}

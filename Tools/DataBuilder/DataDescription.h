@@ -674,11 +674,18 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
 // statement at fault ("line <n>: ...").
 typedef bool (*DescribedMixerWriter)(const DescribedMixer& mixer, SerializedFileWriter& writer, std::string& error);
 
+// One error of the shader language's parser: the line of the text it is on
+// (from 1; 0 where it names none) and its message.
+struct ShaderTextProblem
+{
+    int line = 0;
+    std::string message;
+};
+
 // Whether the shader language reads a shader line's text (composed): false
-// with the parser's errors, each "(line <n>) <message>" of the text, when it
-// does not (the player would draw the shader in the error shader's magenta
-// and say only that it is unsupported).
-typedef bool (*DescribedShaderCheck)(const std::string& text, std::string& error);
+// with the parser's errors when it does not (the player would draw the
+// shader in the error shader's magenta and say only that it is unsupported).
+typedef bool (*DescribedShaderCheck)(const std::string& text, std::vector<ShaderTextProblem>& problems);
 
 // The name a built-in shader now has for one of its earlier names ("Diffuse"
 // is "Legacy Shaders/Diffuse"), as the player follows it for a fallback or

@@ -5,8 +5,11 @@
 #include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/ShaderReferences.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 
 // shader <local ID> <name> <shader file> [dependencies <local ID>...]
 bool ParseShaderStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
@@ -55,14 +58,49 @@ std::string QuotedText(const std::string& text)
     return quoted + "\"";
 }
 
-// Whether the shader language reads the text; the problem names the parse
-// errors when it does not.
-bool ReadableShader(DescribedShaderCheck check, const std::string& text, std::string& problem)
+// Where in the files a line of a composed text comes from, as the user wrote
+// it: "<file>:<line>: " (the file from the description's folder), and the
+// line's own text after the message.
+std::string SourcePlace(const FileBuild& build, const std::vector<ShaderTextLine>& origins, int line,
+                        std::string& quoted)
 {
-    std::string errors;
-    if (check(text, errors))
+    if (line < 1 || static_cast<size_t>(line) > origins.size())
+        return "";
+    const ShaderTextLine& origin = origins[static_cast<size_t>(line) - 1];
+    std::string file = std::filesystem::path(origin.file)
+                           .lexically_relative(std::filesystem::path(build.context.descriptionFolder))
+                           .generic_string();
+    if (file.empty())
+        file = origin.file;
+    std::string text;
+    if (ReadSourceFile(origin.file, text))
+    {
+        std::istringstream in(text);
+        std::string wanted;
+        for (int n = 0; n < origin.line && std::getline(in, wanted); ++n)
+        {
+        }
+        const size_t first = wanted.find_first_not_of(" \t\r");
+        if (first != std::string::npos)
+            quoted = " in \"" + wanted.substr(first, wanted.find_last_not_of(" \t\r") - first + 1) + "\"";
+    }
+    return file + ":" + std::to_string(origin.line) + ": ";
+}
+
+// Whether the shader language reads the text; the problem names each parse
+// error with the file and line of the shader's files it is on.
+bool ReadableShader(const FileBuild& build, const std::string& text, const std::vector<ShaderTextLine>& origins,
+                    std::string& problem)
+{
+    std::vector<ShaderTextProblem> errors;
+    if (build.context.checkShader(text, errors))
         return true;
-    problem = "the shader language does not read it: " + errors;
+    problem = "the shader language does not read it: ";
+    for (size_t i = 0; i < errors.size(); ++i)
+    {
+        std::string quoted;
+        problem += (i == 0 ? "" : "; ") + SourcePlace(build, origins, errors[i].line, quoted) + errors[i].message + quoted;
+    }
     return false;
 }
 
@@ -73,9 +111,10 @@ bool ComposeShaderTexts(const FileBuild& build, std::vector<std::string>& texts,
     for (const DescribedShader& shader : build.file.shaders)
     {
         std::string problem;
+        std::vector<ShaderTextLine> origins;
         texts.emplace_back();
-        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem) ||
-            (build.context.checkShader && !ReadableShader(build.context.checkShader, texts.back(), problem)))
+        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem, &origins) ||
+            (build.context.checkShader && !ReadableShader(build, texts.back(), origins, problem)))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;
@@ -113,7 +152,7 @@ SInt64 BuiltinShaderNamed(const BuiltinShaderNames& builtins, const std::string&
 // file does not refer to the built-in resources.
 bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, const std::vector<std::string>& ownNames,
                                BuiltinShaderNames& builtins, std::vector<std::pair<SInt32, SInt64>>& references,
-                               std::string& error)
+                               std::vector<std::string>& unknown, std::string& error)
 {
     const SInt32 fileID = BuiltinResourcesFileID(build.externals);
     std::vector<std::string> wanted;
@@ -126,10 +165,46 @@ bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, 
         return false;
     builtins.read = true;
     for (const std::string& name : wanted)
-        if (const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
-            localID != 0 && std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
+    {
+        const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
+        if (localID == 0)
+            unknown.push_back(name);
+        else if (std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
             references.push_back({fileID, localID});
+    }
     return true;
+}
+
+// The warnings of a shader line whose text names shaders the player will
+// not find among its stored dependencies (its fallback then never draws):
+// a shader line of the file left out of its `dependencies`, and a name
+// that neither the file nor the built-in resources have.
+void NoteUnfoundShaders(const FileBuild& build, size_t index, const std::vector<std::string>& texts,
+                        const std::vector<std::string>& ownNames, const std::vector<std::string>& unknown)
+{
+    if (build.context.warnings == nullptr)
+        return;
+    const DescribedShader& shader = build.file.shaders[index];
+    const std::string line = "line " + std::to_string(shader.line) + ": warning: shader '" + shader.name + "' names '";
+    for (const std::string& name : ShaderReferencesOf(texts[index]))
+        for (size_t other = 0; other < ownNames.size(); ++other)
+        {
+            const DescribedShader& named = build.file.shaders[other];
+            if (other != index && ownNames[other] == name &&
+                std::find(shader.dependencies.begin(), shader.dependencies.end(), named.localIdentifier) ==
+                    shader.dependencies.end())
+            {
+                build.context.warnings->push_back(line + name + "', the shader of line " + std::to_string(named.line) +
+                                                  ", which its dependencies do not list: the player does not find "
+                                                  "it (add `dependencies " +
+                                                  std::to_string(named.localIdentifier) + "`)");
+                break;
+            }
+        }
+    for (const std::string& name : unknown)
+        build.context.warnings->push_back(line + name +
+                                          "', which neither a shader line of the file nor the built-in resources "
+                                          "have: the player does not find it");
 }
 
 // The shader object of a shader line: its text becomes the script of a
@@ -170,14 +245,16 @@ bool WriteDescribedShaders(FileBuild& build, std::string& error)
     {
         const DescribedShader& shader = build.file.shaders[i];
         std::vector<std::pair<SInt32, SInt64>> builtins;
+        std::vector<std::string> unknown;
         DescribedObject object;
         std::string problem;
-        if (!BuiltinShaderDependencies(build, texts[i], ownNames, builtinNames, builtins, problem) ||
+        if (!BuiltinShaderDependencies(build, texts[i], ownNames, builtinNames, builtins, unknown, problem) ||
             !DescribeShaderObject(shader, texts[i], builtins, object, problem))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;
         }
+        NoteUnfoundShaders(build, i, texts, ownNames, unknown);
         AddDescribedObject(build.writer, object);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/GLSLConditionals.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -204,6 +205,7 @@ struct Branch
     bool taken;
     bool active;
     bool deviceDecides = false;
+    GLSLLine opened; // where its #if is
 };
 
 // The directive of a line ("if", "define", ...) and the text after it.
@@ -241,9 +243,16 @@ void Define(const std::string& rest, Macros& macros)
 }
 } // namespace
 
-bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string& out, std::string& error)
+bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string& out, std::string& error,
+                             GLSLLine* where)
 {
     std::vector<Branch> open;
+    GLSLLine at; // the origin of the line being read
+    const auto fault = [&](const GLSLLine& line) {
+        if (where != nullptr)
+            *where = line;
+        return false;
+    };
     std::istringstream in(glsl);
     out.clear();
     const auto active = [&] { return open.empty() || open.back().active; };
@@ -253,7 +262,7 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
         if (!Condition(condition, macros).Evaluate(value, device, problem))
         {
             error = line + ": " + problem;
-            return false;
+            return fault(at);
         }
         result = value != 0;
         return true;
@@ -261,6 +270,11 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
     for (std::string line; std::getline(in, line);)
     {
         std::string name, rest;
+        GLSLLine mark;
+        if (std::sscanf(line.c_str(), "#line %d %d", &mark.line, &mark.source) == 2 && line.rfind("#line ", 0) == 0)
+            at = {mark.line - 1, mark.source}; // the number of the line before the next
+        else
+            ++at.line;
         if (!SplitDirective(line, name, rest))
         {
             if (active())
@@ -284,14 +298,14 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
             }
             if (device)
                 out += line + "\n";
-            open.push_back({active(), value, active() && (value || device), device});
+            open.push_back({active(), value, active() && (value || device), device, at});
         }
         else if (name == "elif" || name == "else")
         {
             if (open.empty())
             {
                 error = line + " without an #if";
-                return false;
+                return fault(at);
             }
             Branch& branch = open.back();
             if (branch.deviceDecides)
@@ -306,7 +320,7 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
             if (device)
             {
                 error = line + ": only an #if that the device decides may have an #elif that it decides";
-                return false;
+                return fault(at);
             }
             branch.active = branch.outerActive && !branch.taken && value;
             branch.taken = branch.taken || branch.active;
@@ -316,7 +330,7 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
             if (open.empty())
             {
                 error = "#endif without an #if";
-                return false;
+                return fault(at);
             }
             if (open.back().deviceDecides && open.back().outerActive)
                 out += line + "\n";
@@ -334,7 +348,7 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
     if (!open.empty())
     {
         error = "an #if is not closed";
-        return false;
+        return fault(open.back().opened);
     }
     return true;
 }

@@ -17,6 +17,14 @@
 #include <string>
 
 // `glsl` is one directive or statement a line. False (with an error naming
-// the line) for a malformed or unbalanced conditional.
+// the line) for a malformed or unbalanced conditional. Where the text marks
+// its lines' origins ("#line <n> <source>" before a line, as a #programs
+// line's composed GLSL does), `where`, when given, gets the origin of the
+// line at fault (of the #if left open; {0, -1} when there is no mark).
+struct GLSLLine
+{
+    int line = 0;
+    int source = -1;
+};
 bool ResolveGLSLConditionals(const std::string& glsl, std::map<std::string, std::string> macros, std::string& out,
-                             std::string& error);
+                             std::string& error, GLSLLine* where = nullptr);

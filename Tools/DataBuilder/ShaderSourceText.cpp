@@ -5,16 +5,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxVariants = 1024; // sub-programs of one program and version
+constexpr int kMostBlankLines = 4;     // lines left out that a program text keeps as blank lines
 
 // The two program-text versions a #programs line writes: the sub-program's
 // platform, the text's tag and its first line.
@@ -33,6 +36,18 @@ struct Composer
 {
     std::vector<std::string> open; // the files being composed, outermost first
     std::string error;
+    // While a #programs line's GLSL is composed: every line is preceded by a
+    // "#line <n> <source>" mark of where it comes from, so that the device's
+    // compiler reports the file's own line numbers (SourcedGLSL keeps the
+    // marks it needs); sources are the GLSL files by number, as their
+    // #programs or #include line names them from the GLSL file's folder.
+    bool markLines = false;
+    std::filesystem::path glslFolder;
+    std::vector<std::string> sources;
+    // While the shader file itself is composed: per line of the text so far,
+    // the file and line it comes from (a #programs line's programs all come
+    // from that line).
+    std::vector<ShaderTextLine>* origins = nullptr;
 
     bool Fail(const std::string& path, int line, const std::string& problem)
     {
@@ -111,6 +126,58 @@ std::string StrippedGLSL(const std::string& glsl)
     return out;
 }
 
+// The lines of a stage's GLSL, the marks of its lines' origins kept only
+// where the line is not the one after the line before it in the same source
+// (and always before the first): "#line <n> <source>" numbers the line after
+// it n; a gap of a few lines in the same source is kept as blank lines. Compilers take no #extension line after a #line one, so the lines up
+// to the last #extension line keep none; `sources`, the comment naming the
+// sources, stands after them too (the device puts the fragment stage's
+// precision line before the first line that is no directive).
+std::string SourcedGLSL(const std::string& glsl, const std::string& sources)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(glsl);
+    size_t unmarked = 0; // lines from the first that get no mark
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+        if (line.rfind("#extension", 0) == 0)
+            unmarked = lines.size();
+    }
+    std::string out, mark;
+    int nextLine = -1, nextSource = -1;
+    bool named = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        int number = 0, source = 0;
+        if (std::sscanf(line.c_str(), "#line %d %d", &number, &source) == 2 && line.rfind("#line ", 0) == 0)
+        {
+            mark = i < unmarked ? "" : line;
+            continue;
+        }
+        if (!named && i >= unmarked)
+        {
+            out += sources;
+            named = true;
+        }
+        if (!mark.empty())
+        {
+            std::sscanf(mark.c_str(), "#line %d %d", &number, &source);
+            // A few lines left out are cheaper as blank lines than as a mark.
+            if (source == nextSource && number > nextLine && number - nextLine <= kMostBlankLines)
+                out.append(static_cast<size_t>(number - nextLine), '\n');
+            else if (number != nextLine || source != nextSource)
+                out += "#line " + std::to_string(number) + " " + std::to_string(source) + "\n";
+            nextLine = number, nextSource = source;
+            mark.clear();
+        }
+        out += line + "\n";
+        nextLine = i < unmarked ? -1 : nextLine + 1;
+    }
+    return out;
+}
+
 // One #variants line: the version it counts for (empty: both) and its
 // alternatives, each a keyword list.
 struct VariantLine
@@ -176,7 +243,8 @@ std::vector<std::vector<std::string>> Combinations(const std::vector<VariantLine
 // One sub-program: the variant's keywords and, from the GLSL, the vertex and
 // the fragment stage's lines with the variant's conditionals decided.
 bool SubProgram(const ProgramVersion& version, const std::vector<std::string>& keywords, const Macros& defines,
-                const std::string& glsl, std::string& text, std::string& error)
+                const std::string& glsl, const std::string& sources, std::string& text, std::string& error,
+                GLSLLine& where)
 {
     Macros macros = defines;
     for (const std::string& keyword : keywords)
@@ -197,12 +265,12 @@ bool SubProgram(const ProgramVersion& version, const std::vector<std::string>& k
         Macros staged = macros;
         staged[stage] = "1";
         std::string lines;
-        if (!ResolveGLSLConditionals(glsl, staged, lines, error))
+        if (!ResolveGLSLConditionals(glsl, staged, lines, error, &where))
             return false;
         text += std::string("#ifdef ") + stage + "\n";
         for (const auto& [name, value] : defines)
             text += "#define " + name + " " + value + "\n";
-        text += lines + "#endif\n";
+        text += SourcedGLSL(lines, sources) + "#endif\n";
     }
     text += "\" }\n";
     return true;
@@ -261,9 +329,21 @@ bool WritePrograms(Composer& composer, const std::string& glslPath, const std::v
                    const std::vector<VariantLine>& lines, std::string& out, const std::string& at, int lineNumber)
 {
     std::string glsl;
-    if (!ComposeFile(composer, glslPath, glsl))
+    composer.markLines = true;
+    composer.glslFolder = std::filesystem::path(glslPath).parent_path();
+    composer.sources.clear();
+    std::vector<ShaderTextLine>* origins = std::exchange(composer.origins, nullptr);
+    const bool composed = ComposeFile(composer, glslPath, glsl);
+    composer.markLines = false;
+    composer.origins = origins;
+    if (!composed)
         return false;
     glsl = StrippedGLSL(glsl);
+    // The GLSL files by the numbers the compiler's messages give them.
+    std::string sources = "// sources:";
+    for (size_t i = 0; i < composer.sources.size(); ++i)
+        sources += (i == 0 ? " " : ", ") + std::to_string(i) + " " + composer.sources[i];
+    sources += "\n";
     if (glsl.find('"') != std::string::npos)
         return composer.Fail(at, lineNumber, "the GLSL of " + glslPath + " holds a double quote, which cannot stand in a program text");
     Macros defines;
@@ -285,8 +365,15 @@ bool WritePrograms(Composer& composer, const std::string& glslPath, const std::v
         for (const std::vector<std::string>& keywords : combinations)
         {
             std::string text, problem;
-            if (!SubProgram(version, keywords, defines, glsl, text, problem))
-                return composer.Fail(glslPath, 0, problem);
+            GLSLLine where;
+            if (!SubProgram(version, keywords, defines, glsl, sources, text, problem, where))
+            {
+                const bool known = where.source >= 0 && static_cast<size_t>(where.source) < composer.sources.size();
+                return composer.Fail(
+                    known ? (composer.glslFolder / composer.sources[static_cast<size_t>(where.source)]).lexically_normal().string()
+                          : glslPath,
+                    known ? where.line : 0, problem);
+            }
             out += text;
         }
     }
@@ -313,6 +400,25 @@ bool ComposeFile(Composer& composer, const std::string& path, std::string& out)
     }
     composer.open.push_back(path);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    int source = 0;
+    if (composer.markLines)
+    {
+        const std::string name = std::filesystem::path(path).lexically_relative(composer.glslFolder).generic_string();
+        const auto known = std::find(composer.sources.begin(), composer.sources.end(), name);
+        source = static_cast<int>(known - composer.sources.begin());
+        if (known == composer.sources.end())
+            composer.sources.push_back(name);
+    }
+    // The origin of every whole line of `out` added since the last call;
+    // `out` starts on the line after the lines of the text before it.
+    const size_t firstLine = composer.origins ? composer.origins->size() : 0;
+    const auto originate = [&](int number) {
+        if (composer.origins == nullptr)
+            return;
+        const size_t lines = firstLine + static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+        while (composer.origins->size() < lines)
+            composer.origins->push_back({path, number});
+    };
     std::istringstream in(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
@@ -332,6 +438,7 @@ bool ComposeFile(Composer& composer, const std::string& path, std::string& out)
             out += included;
             if (!included.empty() && included.back() != '\n')
                 out += "\n";
+            originate(number);
             continue;
         }
         if (IsDirective(lines[i], "programs", rest))
@@ -358,22 +465,32 @@ bool ComposeFile(Composer& composer, const std::string& path, std::string& out)
             if (!WritePrograms(composer, (folder / file).lexically_normal().string(), Words(after), variants, out, path,
                                number))
                 return false;
+            originate(number);
             continue;
         }
         if (IsDirective(lines[i], "variants", rest))
             return composer.Fail(path, number, "#variants without a #programs line before it");
+        if (composer.markLines)
+            out += "#line " + std::to_string(number) + " " + std::to_string(source) + "\n";
         out += lines[i];
         if (i + 1 < lines.size() || endsWithNewLine)
             out += "\n";
+        originate(number);
     }
+    // The shader file's last line, when no line break ends it.
+    if (composer.origins != nullptr && depth == 0 && !text.empty() && !endsWithNewLine)
+        composer.origins->push_back({path, static_cast<int>(lines.size())});
     composer.open.pop_back();
     return true;
 }
 } // namespace
 
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error)
+bool ReadShaderText(const std::string& path, std::string& text, std::string& error, std::vector<ShaderTextLine>* origins)
 {
     Composer composer;
+    composer.origins = origins;
+    if (origins != nullptr)
+        origins->clear();
     text.clear();
     if (!ComposeFile(composer, path, text))
     {

@@ -24,10 +24,29 @@
 //       and __VERSION__ 300 or 100. The "fp" programs are the "!!GLES3" and
 //       "!!GLES" halves that the device pairs with the vertex program.
 //
+// Each stage's lines keep their files' line numbers for the compiler: a
+// "// sources: 0 <file>, 1 <file>" line numbers the GLSL files (0 the
+// #programs line's, the others as #include lines name them from its folder)
+// and "#line <n> <source>" directives stand where a line is not the one
+// after the line before it, so a compile error "1:12(5)" is line 12 of
+// source 1.
+//
 // Threading: any thread (reads files only).
 #include <string>
+#include <vector>
+
+// Where a line of the composed text comes from: the file (as composed, from
+// the path given) and its line there, from 1.
+struct ShaderTextLine
+{
+    std::string file;
+    int line = 0;
+};
 
 // The composed text of the shader file at path; false (with an error that
 // names the file and line) when a file cannot be read, the shader file is
-// empty or a directive is malformed.
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error);
+// empty or a directive is malformed. `origins`, when given, gets the origin
+// of each line of the text, the first line first (a #programs line's
+// programs all come from that line).
+bool ReadShaderText(const std::string& path, std::string& text, std::string& error,
+                    std::vector<ShaderTextLine>* origins = nullptr);

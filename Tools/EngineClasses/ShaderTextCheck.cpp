@@ -2,7 +2,7 @@
 
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 
-bool CheckShaderText(const std::string& text, std::string& error)
+bool CheckShaderText(const std::string& text, std::vector<ShaderTextProblem>& problems)
 {
     // The player's two program families, as on an OpenGL ES 3 device.
     const Quillform::SubProgramPlatform platform{11, {"gles3", "gles"}};
@@ -13,12 +13,11 @@ bool CheckShaderText(const std::string& text, std::string& error)
         Quillform::DestroyParsedShader(parsed);
         return true;
     }
-    error.clear();
+    problems.clear();
     for (const Quillform::ShaderError& problem : errors.GetErrors())
         if (!problem.warning)
-            error += (error.empty() ? "" : "; ") + std::string("(line ") + std::to_string(problem.line) + ") " +
-                     problem.message;
-    if (error.empty())
-        error = "it is not a shader";
+            problems.push_back({problem.line, problem.message});
+    if (problems.empty())
+        problems.push_back({0, "it is not a shader"});
     return false;
 }

@@ -6,7 +6,10 @@
 //
 // Threading: main thread only (the parser is not re-entrant).
 #include <string>
+#include <vector>
 
-// True when the parser accepts the text; otherwise false with its errors,
-// "(line <n>) <message>" each, separated by "; ".
-bool CheckShaderText(const std::string& text, std::string& error);
+#include "Tools/DataBuilder/DataDescription.h"
+
+// True when the parser accepts the text; otherwise false with its errors
+// (one "it is not a shader" of line 0 when the parser names none).
+bool CheckShaderText(const std::string& text, std::vector<ShaderTextProblem>& problems);

@@ -159,8 +159,11 @@ void PrintParsedShader(FILE* out, const ParsedShader& shader)
     std::fprintf(out, "  Dependency \"%s\" = \"%s\"\n", name.c_str(), target.c_str());
 }
 
-void PrintShaderErrors(FILE* out, const ShaderErrors& errors)
+void PrintShaderErrors(FILE* out, const ShaderErrors& errors, const std::function<std::string(int line)>& place)
 {
   for (const ShaderError& error : errors.GetErrors())
-    std::fprintf(out, "(line %d) %s%s\n", error.line, error.warning ? "warning: " : "", error.message.c_str());
+  {
+    const std::string where = place ? place(error.line) : "line " + std::to_string(error.line);
+    std::fprintf(out, "(%s) %s%s\n", where.c_str(), error.warning ? "warning: " : "", error.message.c_str());
+  }
 }

@@ -1,19 +1,22 @@
 // quillform-dump [--renderer N] [--family NAME]... FILE
-// Parses a Quillform shader text as the player would on renderer N (11 with
-// the families gles3 and gles unless told otherwise) and prints the parsed
-// tree, then the error list. Exit status 0 when the text was accepted, 1
-// when it was not, 2 on bad usage or an unreadable file.
+// Parses a Quillform shader file as the player would on renderer N (11 with
+// the families gles3 and gles unless told otherwise), composed as the data
+// builder stores it (its #include, #programs and #variants lines), and
+// prints the parsed tree, then the error list, each error at its line of
+// the file (or "<file> line N" of an included one). Exit status 0 when the
+// text was accepted, 1 when it was not, 2 on bad usage or a file that cannot
+// be read or composed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 #include "Tools/QuillformDump/QuillformTreePrinter.h"
 
 namespace
@@ -45,13 +48,19 @@ int main(int argc, char** argv)
   if (platform.familyNames.empty())
     platform.familyNames = {"gles3", "gles"};
 
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
+  std::string text, problem;
+  std::vector<ShaderTextLine> origins;
+  if (!ReadShaderText(path, text, problem, &origins))
   {
-    std::fprintf(stderr, "quillform-dump: cannot read %s\n", path);
+    std::fprintf(stderr, "quillform-dump: %s\n", problem.c_str());
     return 2;
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto place = [&](int line) {
+    if (line < 1 || static_cast<size_t>(line) > origins.size())
+      return "line " + std::to_string(line);
+    const ShaderTextLine& origin = origins[static_cast<size_t>(line) - 1];
+    return (origin.file == path ? std::string() : origin.file + " ") + "line " + std::to_string(origin.line);
+  };
 
   Thread::SetCurrentThreadAsMainThread();
   InitializeMemory();
@@ -66,7 +75,7 @@ int main(int argc, char** argv)
       Quillform::DestroyParsedShader(parsed);
       status = 0;
     }
-    PrintShaderErrors(stdout, errors);
+    PrintShaderErrors(stdout, errors, place);
   }
   RunCleanups();
   CleanupMemory();

@@ -329,9 +329,13 @@ void ProbeShadersAndBlending(Probe& p)
   caps.hasSeparateAlphaBlend = true;
   caps.hasBlendSubtract = true;
   caps.hasBlendMinMax = !p.es2() || p.ext("GL_EXT_blend_minmax");
-  caps.hasBlendAdvanced = p.clamped() ? p.level == kGfxLevelES31Ext
-                                      : (p.ext("GL_KHR_blend_equation_advanced") ||
-                                         p.ext("GL_NV_blend_equation_advanced"));
+  // An advanced equation draws only with a fragment program that declares
+  // it (`layout(blend_support_...) out`), which GLSL ES 1.00 cannot: on
+  // OpenGL ES 2 every such draw would fail and leave nothing on screen, so
+  // the passes that blend so are not supported there (their fallback draws).
+  caps.hasBlendAdvanced = !p.es2() && (p.clamped() ? p.level == kGfxLevelES31Ext
+                                                   : (p.ext("GL_KHR_blend_equation_advanced") ||
+                                                      p.ext("GL_NV_blend_equation_advanced")));
   caps.hasBlendAdvancedCoherent = !p.clamped() && (p.ext("GL_KHR_blend_equation_advanced_coherent") ||
                                                    p.ext("GL_NV_blend_equation_advanced_coherent"));
   caps.hasTimerQuery = p.core(kGfxLevelCore33) ||

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -112,17 +113,56 @@ TEST(DescribedShader, ATextTheCheckRefusesIsTheLinesError)
 {
     ShaderFolder folder;
     DataBuildContext context = folder.Context();
-    context.checkShader = [](const std::string& text, std::string& error) {
-        error = "(line 2) Parse error: syntax error";
+    context.checkShader = [](const std::string& text, std::vector<ShaderTextProblem>& problems) {
+        problems = {{2, "Parse error: syntax error"}};
         return text.find("Hidden/Test") == std::string::npos;
     };
     std::vector<UInt8> bytes;
     std::string error;
     std::ofstream(folder.path / "Other.shader", std::ios::binary) << "Shader \"Other\" { }";
     EXPECT_FALSE(Build("file a\nshader 7 Test Test.shader\n", context, bytes, error));
-    EXPECT_EQ(error, "line 2: shader 'Test': the shader language does not read it: (line 2) Parse error: syntax error");
+    EXPECT_EQ(error, "line 2: shader 'Test': the shader language does not read it: Test.shader:2: Parse error: syntax "
+                     "error in \"SubShader { Pass {\"");
     ASSERT_TRUE(Build("file a\nshader 7 Other Other.shader\n", context, bytes, error)) << error;
     EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Other", "Shader \"Other\" { }", "")));
+}
+
+// The check's lines are of the composed text; the error names the file and
+// line the user wrote it on, through programs and included files, and
+// quotes that line.
+TEST(DescribedShader, ARefusedTextIsNamedAtTheLineOfItsFile)
+{
+    ShaderFolder folder;
+    DataBuildContext context = folder.Context();
+    // Refuses the text at the line of its first "Oops".
+    context.checkShader = [](const std::string& text, std::vector<ShaderTextProblem>& problems) {
+        const size_t at = text.find("Oops");
+        problems = {{1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')),
+                     "Parse error: syntax error"}};
+        return at == std::string::npos;
+    };
+    fs::create_directories(folder.path / "Parts");
+    std::ofstream(folder.path / "Parts" / "Flat.glsl") << "// a comment\n#ifdef VERTEX\nvoid main() {}\n#endif\n"
+                                                         "#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
+    std::ofstream(folder.path / "Parts" / "Second.inc") << "Pass {\n  Blend SrcAlpha Oops\n}\n";
+    const struct
+    {
+        const char* text;
+        const char* place;
+    } cases[] = {
+        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Parts/Flat.glsl\"\n }\n Pass { Blend One Oops }\n}\n}\n",
+         "A.shader:6: Parse error: syntax error in \"Pass { Blend One Oops }\""},
+        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Parts/Flat.glsl\"\n }\n#include \"Parts/Second.inc\"\n}\n}\n",
+         "Parts/Second.inc:2: Parse error: syntax error in \"Blend SrcAlpha Oops\""},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(folder.path / "A.shader") << c.text;
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_FALSE(Build("file a\nshader 7 A A.shader\n", context, bytes, error));
+        EXPECT_EQ(error, std::string("line 2: shader 'A': the shader language does not read it: ") + c.place) << c.text;
+    }
 }
 
 TEST(ShaderReferences, NameAndReferencesSkipCommentsAndQuotedPrograms)
@@ -248,4 +288,38 @@ TEST(DescribedShader, AFileWithoutTheBuiltinResourcesGetsNoBuiltinDependencies)
         << error;
     EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Mine", folder.kMine, " 0 8") +
                                     SpelledShader(8, "Own", folder.kOwn, "")));
+}
+
+// A name the player will not find among the stored dependencies is the
+// line's warning (the build goes on): a shader line of the file that the
+// line's dependencies leave out, and a name neither the file nor the
+// built-in resources have.
+TEST(DescribedShader, NamesThePlayerWillNotFindAreWarnings)
+{
+    BuiltinShadersFolder folder;
+    const std::string unlisted = "line 3: warning: shader 'Mine' names 'Tests/Own', the shader of line 4, which its "
+                                 "dependencies do not list: the player does not find it (add `dependencies 8`)";
+    const std::string nowhere = "line 4: warning: shader 'Own' names 'Nowhere/Shader', which neither a shader line of "
+                                "the file nor the built-in resources have: the player does not find it";
+    const struct
+    {
+        const char* mine;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"shader 7 Mine Mine.shader dependencies 8\n", {nowhere}},
+        {"shader 7 Mine Mine.shader\n", {unlisted, nowhere}},
+    };
+    for (const auto& c : cases)
+    {
+        DataBuildContext context = folder.BuiltinContext();
+        std::vector<std::string> warnings;
+        context.warnings = &warnings;
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build(std::string("file a\nexternal \"library/kyvex default resources\"\n") + c.mine +
+                              "shader 8 Own Own.shader\n",
+                          context, bytes, error))
+            << error;
+        EXPECT_EQ(warnings, c.warnings) << c.mine;
+    }
 }

@@ -53,9 +53,11 @@ TEST(ShaderSourceText, IncludesAreComposedInPlaceRelativeToTheirFile)
 
 // Every keyword combination (a file of #variants lines counts as its
 // lines), GLSL ES 3.00 first: the version line, then each stage: the
-// names defined, its lines without comments, indentation or blank lines and
-// with the conditionals decided by the stage, the keywords, the names and
-// the version; then the fragment halves.
+// names defined, the GLSL files by number, its lines without comments,
+// indentation or blank lines and with the conditionals decided by the
+// stage, the keywords, the names and the version, each line numbered as in
+// its file (by a mark, or blank lines for a short gap) where it does not
+// follow the line before it; then the fragment halves.
 TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
 {
     ShaderSources sources;
@@ -66,11 +68,14 @@ TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
     sources.Write("Shadows.inc", "#variants gles3: SHADOWS_SCREEN SHADOWS_NATIVE\n\n");
     sources.Write("A.shader", "Pass {\n#programs \"Lit.glsl\" BASE MODE=2\n#variants _ | FOG_LINEAR\n"
                               "#include \"Shadows.inc\"\n}\n");
+    // Lines 3 and 5 to 7 left out are blank lines; longer gaps are marks.
     const auto stages = [](const std::string& fragment, bool native) {
-        const std::string tail = native ? "native();\n" : "";
-        const std::string head = "#define BASE 1\n#define MODE 2\n#define TINT 0.5\nuniform lowp vec4 c;\n";
-        return "#ifdef VERTEX\n" + head + "void main() { v(); }\n" + tail + "#endif\n#ifdef FRAGMENT\n" + head +
-               "void main() { " + fragment + "(); }\n" + tail + "#endif\n";
+        const std::string head = "#define BASE 1\n#define MODE 2\n// sources: 0 Lit.glsl\n#line 2 0\n#define TINT 0.5\n"
+                                 "\nuniform lowp vec4 c;\n";
+        const std::string main = fragment == "f" ? "#line 12 0\nvoid main() { f(); }\n" : "#line 10 0\nvoid main() { fog(); }\n";
+        const std::string fragmentTail = fragment == "f" ? "\n\nnative();\n" : "\n\n\n\nnative();\n";
+        return "#ifdef VERTEX\n" + head + "\n\n\nvoid main() { v(); }\n" + (native ? "#line 15 0\nnative();\n" : "") +
+               "#endif\n#ifdef FRAGMENT\n" + head + main + (native ? fragmentTail : "") + "#endif\n";
     };
     const std::string expected =
         "Pass {\nProgram \"vp\" {\n"
@@ -96,6 +101,8 @@ TEST(ShaderSourceText, BadDirectivesAndIncludesAreErrorsOfTheirLine)
     sources.Write("Stray.glsl", "x\n#endif\n");
     sources.Write("BadCondition.glsl", "#if (A\n#endif\n");
     sources.Write("NotNumber.glsl", "#define T texture\n#if T > 1\n#endif\n");
+    sources.Write("Library/Stray.glsl", "// a library\nx\n#endif\n");
+    sources.Write("Included.glsl", "\n#include \"Library/Stray.glsl\"\n");
     const struct
     {
         const char* text;
@@ -110,10 +117,11 @@ TEST(ShaderSourceText, BadDirectivesAndIncludesAreErrorsOfTheirLine)
         {"#programs \"Quote.glsl\"\n#variants A |\n", "/A.shader:2: #variants needs alternatives"},
         {"#programs \"Quote.glsl\"\n#variants A | B-C\n", "/A.shader:2: #variants needs alternatives"},
         {"x\n#variants A\n", "/A.shader:2: #variants without a #programs line before it"},
-        {"#programs \"Unclosed.glsl\"\n", "/Unclosed.glsl:0: an #if is not closed"},
-        {"#programs \"Stray.glsl\"\n", "/Stray.glsl:0: #endif without an #if"},
-        {"#programs \"BadCondition.glsl\"\n", "/BadCondition.glsl:0: #if (A: a ')' is missing"},
-        {"#programs \"NotNumber.glsl\"\n", "/NotNumber.glsl:0: #if T > 1: the value of T is no integer"},
+        {"#programs \"Unclosed.glsl\"\n", "/Unclosed.glsl:1: an #if is not closed"},
+        {"#programs \"Stray.glsl\"\n", "/Stray.glsl:2: #endif without an #if"},
+        {"#programs \"BadCondition.glsl\"\n", "/BadCondition.glsl:1: #if (A: a ')' is missing"},
+        {"#programs \"NotNumber.glsl\"\n", "/NotNumber.glsl:2: #if T > 1: the value of T is no integer"},
+        {"#programs \"Included.glsl\"\n", "/Library/Stray.glsl:3: #endif without an #if"},
     };
     for (const auto& c : cases)
     {

@@ -54,6 +54,7 @@ TEST(MesaProbe, CapabilitiesPerLevel)
       EXPECT_EQ(gl.maxTransformFeedbackBuffers, 0);
       EXPECT_FALSE(caps.hasTransformFeedback);
       EXPECT_TRUE(caps.isES2);
+      EXPECT_FALSE(caps.hasBlendAdvanced);  // GLSL ES 1.00 cannot declare the equations
       if (c.clamped || c.noExtensions)
       {
         EXPECT_FALSE(caps.hasInstancing);

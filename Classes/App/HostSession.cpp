@@ -379,6 +379,14 @@ int RunApplicationMain(const char* delegateClassName)
         written = TickUntilWritten((events.empty() ? 0 : WrittenFrameCount()) + g_Options.frames);
     g_Driver->resign();
     g_Driver->terminate();
+    // A frame whose file could not be written is a run that did not give
+    // what it was asked for, even when every frame was presented.
+    if (UnwrittenFrameCount() > 0)
+    {
+        std::fprintf(stderr, "%d of the presented frames could not be written to %s\n", UnwrittenFrameCount(),
+                     g_Options.presentDir.c_str());
+        written = false;
+    }
     return written ? 0 : 1;
 }
 

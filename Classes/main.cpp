@@ -292,6 +292,7 @@ int main(int argc, char** argv)
     HostEntryServices& services = GetHostEntryServices();
     services.installEngineModules = InstallEngineModules;
     services.startMotionSensors = StartMotionSensors;
+    services.quitExitStatus = QuitExitStatus;
     SetHardwareSurveyEndpoint(options.surveyEndpoint);
     if (options.renderingAPI != 0)
         SetPreferredRenderingAPIOverride(options.renderingAPI);

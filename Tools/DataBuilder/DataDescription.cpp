@@ -127,11 +127,12 @@ void NoteHierarchyCycles(const DescribedFile& file, std::vector<std::string>& wa
 // The build settings of mainData list the scenes a script loads by index or
 // name; scene i + 1 is read from the file "level<i>". A listed scene the
 // description writes no level file for builds, as the player only finds out
-// when a script loads it ("Unknown error occurred while loading ..." and no
-// objects): it is named with the list's line as a warning.
+// when a script loads it ("The scene file ... is not in the data folder"
+// and no objects): it is named with the list's line as a warning.
 void NoteScenesWithoutLevelFiles(const std::vector<DescribedFile>& files, std::vector<std::string>& warnings)
 {
-    const auto mainData = std::find_if(files.begin(), files.end(), [](const DescribedFile& file) { return file.name == "mainData"; });
+    const auto mainData =
+        std::find_if(files.begin(), files.end(), [](const DescribedFile& file) { return file.name == "mainData"; });
     if (mainData == files.end())
         return;
     for (const DescribedObject& object : mainData->objects)

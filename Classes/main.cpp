@@ -160,7 +160,8 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         if (std::strcmp(argv[i], "--frames") == 0)
             known = framesGiven = true, valid = ParseNumber("--frames", "a count", value, 0, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
-            known = true, valid = ParseNumber("--rendering-api", "an API number", value, 0, 100, &options->renderingAPI);
+            known = true, valid = ParseNumber("--rendering-api", "an API number (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal)",
+                                                  value, 2, 4, &options->renderingAPI);
         else if (std::strcmp(argv[i], "--frame-rate") == 0)
         {
             int rate = 0;
@@ -291,6 +292,7 @@ int main(int argc, char** argv)
     HostEntryServices& services = GetHostEntryServices();
     services.installEngineModules = InstallEngineModules;
     services.startMotionSensors = StartMotionSensors;
+    services.quitExitStatus = QuitExitStatus;
     SetHardwareSurveyEndpoint(options.surveyEndpoint);
     if (options.renderingAPI != 0)
         SetPreferredRenderingAPIOverride(options.renderingAPI);

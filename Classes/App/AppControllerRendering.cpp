@@ -28,6 +28,7 @@ constexpr const char* kMetalFramework = "/System/Library/Frameworks/Metal.framew
 hostos::DisplayLink::Pacing g_Pacing = hostos::DisplayLink::Pacing::Timed;
 std::string g_PresentedFrameFolder;
 int g_PresentedFrames = 0;
+int g_UnwrittenFrames = 0;  // of those, the ones whose file could not be written
 int g_PreferredAPIOverride = 0;
 
 // The Metal device through the system's loader; this platform has no such
@@ -47,7 +48,10 @@ void WritePresentedFrame(const hostos::Image& screen)
     std::snprintf(name, sizeof name, "frame-%04d.png", ++g_PresentedFrames);
     std::string error;
     if (!hostos::writePng(screen, g_PresentedFrameFolder + "/" + name, error))
+    {
+        ++g_UnwrittenFrames;
         ErrorString("Cannot write the presented frame " + std::string(name) + ": " + error);
+    }
 }
 
 // What the screen shows once a frame is due: the engine view's last
@@ -66,6 +70,7 @@ void ShowScreen(const hostos::Layer& engineLayer)
 void SetDisplayLinkPacing(hostos::DisplayLink::Pacing pacing) { g_Pacing = pacing; }
 void SetPresentedFrameFolder(const std::string& folder) { g_PresentedFrameFolder = folder; }
 int WrittenFrameCount() { return g_PresentedFrames; }
+int UnwrittenFrameCount() { return g_UnwrittenFrames; }
 void SetPreferredRenderingAPIOverride(int api) { g_PreferredAPIOverride = api; }
 
 void KyvexAppController::selectRenderingAPI()

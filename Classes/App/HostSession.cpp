@@ -367,20 +367,31 @@ int RunApplicationMain(const char* delegateClassName)
         return 1;
     for (const HostEvent& event : events)
         RunHostEvent(event);
-    if (g_Options.realtime)
-    {
-        hostos::RunLoop::main().run();
-        return 0;
-    }
     bool written = true;
-    if (g_Options.presentDir.empty())
-        for (int i = 0; i < g_Options.frames; ++i)
-            Tick();
+    if (g_Options.realtime)
+        hostos::RunLoop::main().run();
     else
-        written = TickUntilWritten((events.empty() ? 0 : WrittenFrameCount()) + g_Options.frames);
-    g_Driver->resign();
-    g_Driver->terminate();
-    return written ? 0 : 1;
+    {
+        if (g_Options.presentDir.empty())
+            for (int i = 0; i < g_Options.frames; ++i)
+                Tick();
+        else
+            written = TickUntilWritten((events.empty() ? 0 : WrittenFrameCount()) + g_Options.frames);
+        g_Driver->resign();
+        g_Driver->terminate();
+    }
+    return QuitExitStatus() == 0 && written ? 0 : 1;
+}
+
+// A frame whose file could not be written is a run that did not give what
+// it was asked for, even when every frame was presented.
+int QuitExitStatus()
+{
+    if (UnwrittenFrameCount() == 0)
+        return 0;
+    std::fprintf(stderr, "%d of the presented frames could not be written to %s\n", UnwrittenFrameCount(),
+                 g_Options.presentDir.c_str());
+    return 1;
 }
 
 void ShutdownHostDevice()

@@ -65,5 +65,8 @@ int RunApplicationMain(const char* delegateClassName);
 bool LaunchApplication(const char* delegateClassName);
 // One display-link tick (a frame of the engine) and one turn of the main run loop.
 void TickApplication();
+// The exit status a run ends with when a script quits: 1, after saying how
+// many, when presented frames could not be written, else 0.
+int QuitExitStatus();
 // Ends the device (after the application has terminated).
 void ShutdownHostDevice();

@@ -56,8 +56,10 @@ void SetPreferredRenderingAPIOverride(int api);
 // Each presented frame of the main display is written there as
 // "frame-NNNN.png" (numbered from 1); empty: none is written.
 void SetPresentedFrameFolder(const std::string& folder);
-// The frames written so far.
+// The frames presented to the folder so far, and of those the ones whose
+// file could not be written (named on the console as they failed).
 int WrittenFrameCount();
+int UnwrittenFrameCount();
 
 class KyvexAppController : public hostos::ApplicationDelegate, public IAppController
 {

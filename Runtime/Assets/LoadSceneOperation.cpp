@@ -125,9 +125,11 @@ void LoadSceneOperation::Perform()
     LoadSharedAssets(progress);
     LoadSceneObjects(localIDs, awakePositions, progress);
     // A file that does not exist has no open error of its own, yet nothing
-    // of the scene can load: it is reported as unreadable.
+    // of the scene can load: it is named as missing.
     if (!m_SceneFileRead && error.empty())
-        ErrorString(FormatString("Unknown error occurred while loading '%s'.", m_ScenePath.c_str()));
+        ErrorString(FormatString("The scene file '%s' is not in the data folder, so the scene does not load "
+                                 "(the loaded scene stays).",
+                                 m_ScenePath.c_str()));
     SetProgress(0.9f);
 }
 

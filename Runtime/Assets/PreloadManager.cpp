@@ -1,5 +1,6 @@
 #include "Runtime/Assets/PreloadManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Runtime/Assets/UnloadUnusedAssetsOperation.h"
@@ -260,15 +261,36 @@ void PreloadManager::IntegrateQueuedOperations()
 
 void PreloadManager::WaitForAllOperations()
 {
+    // The operations queued while it waits (a scene whose Awake or
+    // OnLevelWasLoaded asks for another load) are left to the next frame's
+    // integration: waiting for them as well would never end for a scene
+    // that loads a scene, itself say, as it wakes.
+    std::vector<PreloadManagerOperation*> waited;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        for (const auto* list : {&m_Queue, &m_IntegrationList})
+            for (PreloadManagerOperation* operation : *list)
+            {
+                operation->Retain();
+                waited.push_back(operation);
+            }
+    }
+    const auto pending = [&] {
+        return std::any_of(waited.begin(), waited.end(), [](const PreloadManagerOperation* operation) {
+            return operation->GetStatus() != PreloadManagerOperation::kDone;
+        });
+    };
     const ThreadPriority previous = m_Thread.GetPriority();
     m_Thread.SetPriority(kHighestPriority);
-    while (HasPendingOperations())
+    while (pending())
     {
         IntegrateOneOperation(kWaitingForAll, kUnlimitedBudgetMs);
         Thread::Sleep(0.01);
         Thread::Sleep(0.001);
     }
     m_Thread.SetPriority(previous);
+    for (PreloadManagerOperation* operation : waited)
+        operation->Release();
 }
 
 void PreloadManager::Stop()

@@ -87,7 +87,9 @@ public:
     void IntegrateQueuedOperations();
     // One integration step (flags: IntegrateFlags); true when an operation completed.
     bool IntegrateOneOperation(int flags, int budgetMs);
-    // Integrates, ignoring activation gates, until both lists are empty.
+    // Integrates, ignoring activation gates, until every operation queued
+    // or integrating when it was called is done (those queued meanwhile wait
+    // for the next frame).
     void WaitForAllOperations();
     bool HasPendingOperations();
     // Lets the thread finish what it performs, integrates what it took,

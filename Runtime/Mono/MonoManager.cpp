@@ -133,9 +133,16 @@ void MonoManager::AwakeAfterLoad(int mode)
         return;
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
-        if (!m_AssemblyNames[i].empty())
-            m_AssemblyImages[i] =
-                ScriptingLoadAssemblyImage(AppendPathComponent(ScriptingGetManagedFolder(), m_AssemblyNames[i]));
+        if (m_AssemblyNames[i].empty())
+            continue;
+        m_AssemblyImages[i] =
+            ScriptingLoadAssemblyImage(AppendPathComponent(ScriptingGetManagedFolder(), m_AssemblyNames[i]));
+        // Its classes are then not found, and each behaviour of one only says
+        // that its script is missing: the assembly is named once here.
+        if (!m_AssemblyImages[i])
+            ErrorString("The script assembly '" + m_AssemblyNames[i] +
+                        "' could not be loaded from the data folder's Managed folder (missing or damaged): the "
+                        "behaviours of its classes have no script");
     }
     ScriptingSetLoadedImages(m_AssemblyImages);
 

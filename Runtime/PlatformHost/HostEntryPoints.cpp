@@ -120,7 +120,8 @@ void KyvexPlayerLoopStep(bool hostRendersItself)
     if (input && input->quitRequested)
     {
         KyvexCleanupEngine();
-        std::exit(0);
+        const HostEntryServices& services = GetHostEntryServices();
+        std::exit(services.quitExitStatus ? services.quitExitStatus() : 0);
     }
 }
 

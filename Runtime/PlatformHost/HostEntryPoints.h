@@ -23,6 +23,8 @@ struct HostEntryServices
     void (*gfxInited)() = nullptr;
     void (*startMotionSensors)() = nullptr;
     void (*finishFullScreenMovie)() = nullptr;
+    // The process's exit status when a script quits (0 without it).
+    int (*quitExitStatus)() = nullptr;
 };
 HostEntryServices& GetHostEntryServices();
 

@@ -124,6 +124,37 @@ void NoteHierarchyCycles(const DescribedFile& file, std::vector<std::string>& wa
         }
     }
 }
+// The build settings of mainData list the scenes a script loads by index or
+// name; scene i + 1 is read from the file "level<i>". A listed scene the
+// description writes no level file for builds, as the player only finds out
+// when a script loads it ("The scene file ... is not in the data folder"
+// and no objects): it is named with the list's line as a warning.
+void NoteScenesWithoutLevelFiles(const std::vector<DescribedFile>& files, std::vector<std::string>& warnings)
+{
+    const auto mainData =
+        std::find_if(files.begin(), files.end(), [](const DescribedFile& file) { return file.name == "mainData"; });
+    if (mainData == files.end())
+        return;
+    for (const DescribedObject& object : mainData->objects)
+        for (const DescribedField& field : object.fields)
+        {
+            if (object.classID != 141 || field.name != "scenes")
+                continue;
+            for (size_t index = 1; index < field.values.size(); ++index)
+            {
+                const std::string level = "level" + std::to_string(index - 1);
+                if (std::any_of(files.begin(), files.end(), [&](const DescribedFile& file) { return file.name == level; }))
+                    continue;
+                std::string scene = field.values[index];
+                scene = scene.substr(scene.find_last_of('/') + 1);
+                scene = scene.substr(0, scene.find_last_of('.'));
+                warnings.push_back("line " + std::to_string(field.line) + ": warning: the build settings list scene " +
+                                   std::to_string(index) + " ('" + scene + "'), but the description has no file " +
+                                   level + " for it: loading it loads nothing");
+            }
+        }
+}
+
 // Each reference a field written by hand gives (file ID, path ID) and the
 // field's line, nested records and arrays of references included; fields
 // left without values (filled by the builder, or a record's defaults) give
@@ -597,6 +628,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     for (const DescribedFile& described : description.files)
         if (context.warnings)
             NoteHierarchyCycles(described, *context.warnings);
+    if (context.warnings)
+        NoteScenesWithoutLevelFiles(description.files, *context.warnings);
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Kits/HostOS/Core/Text.h"
+#include "Kits/HostOS/Graphics/EaglContext.h"
 
 namespace hostos {
 namespace {
@@ -60,6 +61,14 @@ bool parseScreenLine(std::string_view text, ScreenProfile& screen, std::string& 
   }
   if (screen.modes.empty())
     screen.modes.push_back({screen.points.width * screen.scale, screen.points.height * screen.scale});
+  // A screen the device cannot draw would run with no frame to present.
+  for (const Size& pixels : {Size{screen.points.width * screen.scale, screen.points.height * screen.scale}, screen.modes[0]})
+    if (pixels.width > kMaxSurfaceSide || pixels.height > kMaxSurfaceSide) {
+      error = "screen of " + std::to_string(static_cast<long long>(pixels.width)) + "x" +
+              std::to_string(static_cast<long long>(pixels.height)) + " pixels: the device draws at most " +
+              std::to_string(kMaxSurfaceSide) + " a side";
+      return false;
+    }
   return true;
 }
 

@@ -13,7 +13,6 @@
 namespace hostos {
 namespace {
 
-constexpr int kMaxSurfaceSide = 16384;  // pixels
 // glPixelStorei name of GL_ANGLE_pack_reverse_row_order: glReadPixels writes the top row first.
 constexpr GLenum kPackReverseRowOrder = 0x93A4;
 

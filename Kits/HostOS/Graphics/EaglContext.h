@@ -22,6 +22,10 @@ namespace hostos {
 
 enum class RenderingApi { GLES2 = 2, GLES3 = 3 };
 
+// The largest side, in pixels, of a layer's storage (and so of a screen the
+// device draws); a larger layer gets none.
+constexpr int kMaxSurfaceSide = 16384;
+
 class EaglSharegroup;
 
 class EaglContext {

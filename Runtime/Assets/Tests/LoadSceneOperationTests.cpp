@@ -657,7 +657,8 @@ TEST_F(SceneLoadTest, AMissingSceneFileIsReportedAndTheLoadedSceneStays)
 
     LoadByNameOverFrames("Missing", false, true);
 
-    EXPECT_TRUE(LoggedContains("Unknown error occurred while loading 'level2'."));
+    EXPECT_TRUE(LoggedContains("The scene file 'level2' is not in the data folder, so the scene does not load "
+                               "(the loaded scene stays)."));
     for (const char* name : {"Intro", "Player", "Hat"})
         EXPECT_NE(Find(name), nullptr) << name;
     EXPECT_EQ(Slot(kRenderSettingsSlot)->GetInstanceID(), renderSettings);

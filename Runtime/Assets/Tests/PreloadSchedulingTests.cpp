@@ -167,6 +167,52 @@ TEST_F(PreloadSchedulingTest, MustCompleteNextFrameFinishesEverythingIncludingLa
     later->Release();
 }
 
+// A scene whose Awake asks for a load (of itself, say) queues an operation
+// while the wait for all integrates it: that one is the next frame's, one
+// load a frame, where waiting for it too would never end.
+TEST_F(PreloadSchedulingTest, AnOperationQueuedWhileWaitingForAllWaitsForTheNextFrame)
+{
+    struct Reload : Probe
+    {
+        Reload(PreloadManager& preload, int left) : Probe("reload " + std::to_string(left)), preload(preload), left(left)
+        {
+            mustComplete = true;
+        }
+        void IntegrateMainThread() override
+        {
+            Probe::IntegrateMainThread();
+            if (left > 0)
+            {
+                next = new Reload(preload, left - 1);
+                preload.Enqueue(next);
+            }
+        }
+        PreloadManager& preload;
+        int left;
+        Reload* next = nullptr;
+    };
+    PreloadManager preload;
+    auto* first = new Reload(preload, 2);
+    preload.Enqueue(first);
+    preload.IntegrateQueuedOperations();
+    const auto completed = [](const std::string& name) {
+        const std::vector<std::string> journal = Journal();
+        return std::count(journal.begin(), journal.end(), "complete " + name);
+    };
+    EXPECT_EQ(completed("reload 2"), 1);
+    EXPECT_EQ(completed("reload 1"), 0) << "the thread may perform it, the frame does not complete it";
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_FALSE(first->next->IsDone());
+    EXPECT_TRUE(preload.HasPendingOperations());
+    preload.IntegrateQueuedOperations();
+    EXPECT_TRUE(first->next->IsDone());
+    EXPECT_EQ(completed("reload 0"), 0);
+    preload.IntegrateQueuedOperations();
+    EXPECT_FALSE(preload.HasPendingOperations());
+    EXPECT_EQ(Journal().back(), "complete reload 0");
+    first->Release();
+}
+
 TEST_F(PreloadSchedulingTest, AnOperationWithoutParallelIntegrationKeepsTheThreadIdleUntilItCompletes)
 {
     PreloadManager preload;

@@ -12,6 +12,11 @@
 namespace
 {
 constexpr float kDefaultFixedDeltaTime = 0.02f;   // seconds
+constexpr float kDefaultMaximumAllowedTimestep = 1.0f / 3.0f;  // seconds
+// The largest time scale kept: a frame then runs at most 100 x 1/3 s of
+// fixed steps (1667 at the default step), where a larger or infinite scale
+// would run the fixed loop without end.
+constexpr float kMaximumTimeScale = 100.0f;
 constexpr float kMinimumFrameStep = 0.00001f;     // seconds of real time
 constexpr float kSmoothingStep = 0.2f;
 constexpr UInt32 kSettingMetaFlag = 0x800;
@@ -45,7 +50,7 @@ void TimeManager::ResetToDefaults()
 {
     m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
     m_TimeScale = 1.0f;
-    m_MaximumAllowedTimestep = 1.0f / 3.0f;
+    m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
 }
 
 void TimeManager::AwakeAfterLoad(int)
@@ -56,6 +61,15 @@ void TimeManager::AwakeAfterLoad(int)
 
 void TimeManager::CheckConsistency()
 {
+    // A stored value that is no number would compare false everywhere: a
+    // NaN step or scale runs the fixed loop without end, so it takes its
+    // default; a negative scale would run the clocks backwards and stops
+    // them instead.
+    if (std::isnan(m_FixedTime.deltaTime))
+        m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
+    if (std::isnan(m_MaximumAllowedTimestep))
+        m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
+    m_TimeScale = std::isnan(m_TimeScale) ? 1.0f : std::clamp(m_TimeScale, 0.0f, kMaximumTimeScale);
     m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, 0.0001f, 10.0f);
     m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedTime.deltaTime);
 }

@@ -114,7 +114,7 @@ private:
     double m_LevelLoadOffset = 0.0;       // minus the frame clock at the last level load
     double m_RealtimeSinceStartup = 0.0;  // real seconds at the last update
     double m_UnscaledDeltaTime = 0.0;     // real seconds between the last two updates
-    float m_TimeScale = 1.0f;
+    float m_TimeScale = 1.0f;                      // 0 to 100 once checked
     float m_MaximumAllowedTimestep = 1.0f / 3.0f;  // seconds
     int m_VSyncFrameRate = -1;
 };

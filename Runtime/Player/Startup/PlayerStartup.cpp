@@ -159,7 +159,11 @@ std::string DescribeManagerFileProblem(const std::string& path)
                               static_cast<unsigned long long>(GetFileLength(path)));
     else
         reason = "a global manager is missing from it, or its stored data is damaged or cut short";
-    return FormatString("The global managers could not be loaded from '%s': %s.", path.c_str(), reason.c_str());
+    // Named through the links: the player reaches a --data folder through a
+    // temporary bundle, whose path is gone when the user reads the message.
+    const std::filesystem::path named = std::filesystem::weakly_canonical(path, error);
+    return FormatString("The global managers could not be loaded from '%s': %s.",
+                        error ? path.c_str() : named.c_str(), reason.c_str());
 }
 } // namespace
 

@@ -189,6 +189,13 @@ TEST(DataDescription, BrokenLinksBuildWithAWarningEach)
          "line 6: warning: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external "
          "references (it reads as null)"},
         {objects + "  PPtr<Transform> m_Father 0 0\nend\n", ""},
+        {"file mainData\nobject 1 141 BuildSettings version 2\n"
+         "  string[] scenes \"Assets/Menu.kyvex\" \"Assets/Levels/Arena.kyvex\" \"Extra\"\nend\nfile level1\n",
+         "line 3: warning: the build settings list scene 1 ('Arena'), but the description has no file level0 for it: "
+         "loading it loads nothing"},
+        {"file mainData\nobject 1 141 BuildSettings version 2\n  string[] scenes \"Assets/Menu.kyvex\" \"Arena\"\nend\n"
+         "file level0\n",
+         ""},
     };
     DescriptionTestFolder folder("broken-links");
     for (const auto& c : cases)

@@ -55,7 +55,8 @@ MonoManager* g_Manager = nullptr;
 std::vector<LoggedEntry> g_WakeLog;
 
 // Starts the runtime the way the player does and wakes a scripting manager
-// listing the reduced engine assembly, an empty name and the start-up methods.
+// listing the reduced engine assembly, an empty name, the start-up methods
+// and an assembly the folder does not hold.
 class StartupRuntimeEnvironment : public testing::Environment
 {
 public:
@@ -72,7 +73,7 @@ public:
         SetPostLogCallback(Record);
         g_Manager = NewObject<MonoManager>(kMemBaseObject, 0);
         Object::AssignNewInstanceID(g_Manager);
-        g_Manager->SetAssemblyNames({"KyvexEngine.dll", "", "KyvexStartupTests.dll"});
+        g_Manager->SetAssemblyNames({"KyvexEngine.dll", "", "KyvexStartupTests.dll", "Gone.dll"});
         GetManagerContext().SetManager(kMonoManagerSlot, g_Manager);
         g_Manager->AwakeAfterLoad(kDidLoadFromFile);
         g_WakeLog = TakeLogged();
@@ -115,7 +116,7 @@ TEST(ScriptingManagerWake, AMissingRequiredMethodIsLoggedAndAMissingOptionalOneI
 
 TEST(ScriptingManagerWake, AnEmptyAssemblyNameLeavesANullImageAndTheRestLoad)
 {
-    ASSERT_EQ(g_Manager->GetAssemblyCount(), 3);
+    ASSERT_EQ(g_Manager->GetAssemblyCount(), 4);
     ScriptingImagePtr engine = g_Manager->GetAssemblyImage(0);
     ScriptingImagePtr startup = g_Manager->GetAssemblyImage(2);
     EXPECT_NE(engine, nullptr);
@@ -126,10 +127,28 @@ TEST(ScriptingManagerWake, AnEmptyAssemblyNameLeavesANullImageAndTheRestLoad)
     EXPECT_EQ(g_Manager->GetAssemblyIndexForImage(nullptr), 0xFFFFFFFFu);
 }
 
+// An assembly that does not load leaves its classes unfound, and each of
+// their behaviours would only say its script is missing: the assembly is
+// named once, as an error; an empty name is no assembly and says nothing.
+TEST(ScriptingManagerWake, AnAssemblyThatDoesNotLoadIsNamedOnce)
+{
+    std::vector<std::string> named;
+    for (const LoggedEntry& entry : g_WakeLog)
+        if (entry.text.find("The script assembly") != std::string::npos)
+        {
+            named.push_back(entry.text.substr(0, entry.text.find('\n')));
+            EXPECT_EQ(entry.mode, kScriptingLogError);
+        }
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0], "The script assembly 'Gone.dll' could not be loaded from the data folder's Managed folder "
+                        "(missing or damaged): the behaviours of its classes have no script");
+    EXPECT_EQ(g_Manager->GetAssemblyImage(3), nullptr);
+}
+
 TEST(ScriptingManagerWake, AnAssemblyIndexOutsideTheListAssertsAndGivesNone)
 {
     TakeLogged();
-    EXPECT_EQ(g_Manager->GetAssemblyImage(3), nullptr);
+    EXPECT_EQ(g_Manager->GetAssemblyImage(g_Manager->GetAssemblyCount()), nullptr);
     EXPECT_EQ(g_Manager->GetAssemblyImage(-1), nullptr);
     std::vector<LoggedEntry> logged = TakeLogged();
     ASSERT_EQ(logged.size(), 2u);

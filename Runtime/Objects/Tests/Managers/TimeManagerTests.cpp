@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -127,6 +128,47 @@ TEST_F(TimeManagerTest, CheckConsistencyClampsTheFixedStep)
         Time().SetFixedDeltaTime(c.fixed);
         EXPECT_EQ(Time().GetFixedDeltaTime(), c.expectedFixed) << c.fixed;
         EXPECT_EQ(Time().GetMaximumAllowedTimestep(), c.expectedMaximum) << c.fixed;
+    }
+}
+
+// Stored settings that are no number, infinite or out of range would stop
+// the clocks, run them backwards or run the fixed loop without end: after
+// the check a two-second frame ends with its fixed steps counted.
+TEST_F(TimeManagerTest, CheckConsistencyKeepsTheClocksRunningForAnyStoredValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float fixed, maximum, scale;
+        float expectedFixed, expectedMaximum, expectedScale;
+    };
+    const Case cases[] = {
+        {nan, 0.33f, 1.0f, 0.02f, 0.33f, 1.0f},
+        {0.02f, nan, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.02f, 0.33f, nan, 0.02f, 0.33f, 1.0f},
+        {0.02f, 0.33f, -1.0f, 0.02f, 0.33f, 0.0f},
+        {0.02f, 0.33f, inf, 0.02f, 0.33f, 100.0f},
+        {0.02f, 0.33f, 1e30f, 0.02f, 0.33f, 100.0f},
+        {0.02f, 0.33f, 0.5f, 0.02f, 0.33f, 0.5f},
+        {inf, 0.33f, 1.0f, 10.0f, 10.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fixed << " " << c.maximum << " " << c.scale);
+        Time().SetTimeScale(c.scale);
+        Time().SetMaximumAllowedTimestep(c.maximum);
+        Time().SetFixedDeltaTime(c.fixed);
+        EXPECT_EQ(Time().GetFixedDeltaTime(), c.expectedFixed);
+        EXPECT_EQ(Time().GetMaximumAllowedTimestep(), c.expectedMaximum);
+        EXPECT_EQ(Time().GetTimeScale(), c.expectedScale);
+        if (HasFailure())
+            return;  // unchecked settings may never end the fixed loop below
+        Time().ResetTime(true);
+        Frame(0.01);
+        Frame(0.01);
+        const size_t steps = Frame(2.0).size();
+        EXPECT_LE(steps, size_t(c.expectedMaximum * c.expectedScale / c.expectedFixed) + 1);
+        EXPECT_GE(Time().GetFrameTime(), 0.0);
     }
 }
 

@@ -333,6 +333,27 @@ TEST_F(PlayerStartupTest, AnUnreadableMainDataIsNamedWithTheReasonAfterThePreloa
     }
 }
 
+// The player reaches a --data folder through a temporary bundle whose "Data"
+// links to it: the message names the user's own folder, not the link.
+TEST_F(PlayerStartupTest, AnUnreadableMainDataReachedThroughALinkIsNamedByItsOwnFolder)
+{
+    WriteData(MainDataDescription());
+    const std::string mainData = DataFolder() + "/mainData";
+    std::filesystem::resize_file(mainData, 0);
+    const std::string bundle = ContentsFolder() + "-linked";
+    std::filesystem::create_directory(bundle);
+    std::filesystem::create_directory_symlink(DataFolder(), bundle + "/Data");
+    RunWithFreshEngine([&] {
+        ConsoleCapture console;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(bundle + "/Data", bundle));
+        EXPECT_NE(console.Text().find("The global managers could not be loaded from '" + mainData + "': it is empty.\n"),
+                  std::string::npos)
+            << console.Text();
+        EXPECT_TRUE(PlayerCleanup(true));
+    });
+    std::filesystem::remove_all(bundle);
+}
+
 TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
 {
     WriteData(MainDataDescription("object 7 78 TagManager\n  string[] tags \"Enemy\" flags 0x800\nend\n"));

@@ -281,7 +281,15 @@ bool TextLayoutBuilder::GlyphStep(int i, uint16_t c)
         RecordLine(m_LineStart, height);
         if (truncate)
         {
+            // The glyph that does not fit is not drawn: its quad collapses
+            // to the cursor and loses its triangles, so that the text still
+            // ends with the four degenerate vertices every layout ends with
+            // (the UI's text and the visible character count leave them out,
+            // and would otherwise lose the last glyph that fits).
             m_WriteCursor -= 4;
+            WriteDegenerateQuad();
+            auto& indices = m_Indices[top.material];
+            indices.resize(indices.size() - 6);
             Align(m_LineStart, i - m_LineStart - m_TrailingSpaceCount, m_CursorX - m_TrailingSpaceWidth);
             m_MaxLineWidth = std::max(m_MaxLineWidth, m_CursorX);
             m_CursorY += height;

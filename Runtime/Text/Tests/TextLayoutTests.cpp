@@ -37,6 +37,7 @@ struct LayoutResult
     std::vector<float> lineHeights;
     std::vector<UIVertex> vertices;
     int vertexCount = 0;
+    std::vector<uint16_t> indices;  // of material 0
     Rectf bounds;
 };
 
@@ -72,6 +73,7 @@ protected:
         result.lineStarts = builder.GetLineStarts();
         result.lineHeights = builder.GetLineHeights();
         result.vertexCount = builder.GetVertexCount();
+        result.indices = builder.GetIndices(0);
         result.bounds = builder.GetBounds();
         return result;
     }
@@ -358,6 +360,29 @@ TEST_F(TextLayoutTest, TooHighTextStopsUnlessItContinuesPastTheHeight)
     const LayoutResult all = Lay(u"a\nb\nab", settings);
     EXPECT_FALSE(all.fits);
     EXPECT_EQ(all.lineStarts, (std::vector<int>{0, 2, 4}));
+}
+
+// "aa aa aa" wrapped at 40 and cut at 40 pixels: the second line keeps
+// "aa a" and the last glyph, which would start a third line, is not drawn.
+// The text still ends with a degenerate quad, as the UI's text and the
+// visible character count expect, and no triangle points past the vertices.
+TEST_F(TextLayoutTest, AWrappedTextCutByTheHeightEndsWithADegenerateQuad)
+{
+    TextLayoutSettings settings;
+    settings.extentsWidth = 40;
+    settings.extentsHeight = 40;
+    const LayoutResult cut = Lay(u"aa aa aa", settings);
+    EXPECT_FALSE(cut.fits);
+    EXPECT_EQ(cut.lineStarts, (std::vector<int>{0, 3}));
+    ASSERT_EQ(cut.vertexCount, 4 * 8);
+    for (int v = 28; v < 32; ++v)
+        EXPECT_EQ(cut.vertices[size_t(v)].position, cut.vertices[28].position) << "vertex " << v;
+    EXPECT_EQ(cut.indices.size(), 6u * 5);  // the glyphs 0, 1, 3, 4 and 6
+    for (uint16_t index : cut.indices)
+        EXPECT_LT(int(index), cut.vertexCount);
+    // The glyph at 6 keeps its quad on the second line.
+    EXPECT_EQ(cut.vertices[4 * 6].position.x, 26.0f);
+    EXPECT_EQ(cut.vertices[4 * 6].position.y, 20.0f);
 }
 
 TEST_F(TextLayoutTest, GlyphsTakeTheirCellAndTheColourOfTheirTag)

@@ -241,10 +241,43 @@ struct FieldCheck
         return true;
     }
 
+    // A record written at another layout version than the engine's that
+    // names none of the engine's fields: the engine finds nothing of it to
+    // read (a four-float ColorRGBA for a TextMesh's packed colour, say).
+    bool SharesNoField(const TypeTreeIterator& described, const TypeTreeIterator& engine) const
+    {
+        if (described.Children().IsNull() || engine.Children().IsNull() ||
+            described.GetNode().m_Version == engine.GetNode().m_Version)
+            return false;
+        for (TypeTreeIterator child = described.Children(); !child.IsNull(); child = child.Next())
+            if (!EngineFieldNamed(engine, child.Name()).IsNull())
+                return false;
+        return true;
+    }
+
+    // The engine's fields of a record, "name type, ..." for a message.
+    static std::string FieldList(const TypeTreeIterator& engine)
+    {
+        std::string list;
+        for (TypeTreeIterator child = engine.Children(); !child.IsNull(); child = child.Next())
+            list += (list.empty() ? "" : ", ") + DescribedTypeName(child.Type()) + " " + child.Name();
+        return list;
+    }
+
     bool Field(const TypeTreeIterator& described, const TypeTreeIterator& engine, const std::string& name)
     {
         if (std::strcmp(described.Type(), engine.Type()) == 0)
+        {
+            if (SharesNoField(described, engine))
+            {
+                error = "field '" + name + "' is " + DescribedTypeName(engine.Type()) + " version " +
+                        std::to_string(engine.GetNode().m_Version) + " in " + className + " (" + FieldList(engine) +
+                        "), not version " + std::to_string(described.GetNode().m_Version) +
+                        ", whose fields it has none of: the engine would not read it";
+                return false;
+            }
             return Children(described, engine, name, false);
+        }
         if (IsByteArray(described) && std::strcmp(engine.Type(), "TypelessData") == 0)
             return true;  // stored alike: a count, then the bytes
         const bool basic = described.Children().IsNull() && engine.Children().IsNull();

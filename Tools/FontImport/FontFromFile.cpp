@@ -1,5 +1,8 @@
 #include "Tools/FontImport/FontFromFile.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +37,24 @@ std::unique_ptr<Font, ObjectDeleter> NewFont()
     return font;
 }
 
+// Whether FreeType opens the bytes as a face, as the engine does when the
+// font awakes: a file that is none (a picture named by mistake, a font cut
+// short) would only say "Failed to load font from memory" in the player and
+// draw its texts in the fallback fonts.
+bool OpensAsFace(const std::vector<char>& bytes)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return true;  // nothing to check with; the engine reports it
+    FT_Face face = nullptr;
+    const bool opens = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                          FT_Long(bytes.size()), 0, &face) == 0;
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return opens;
+}
+
 // The font's Alpha8 texture as stored: one clear texel. The font sizes and
 // clears it when it awakes, before the first characters are packed.
 void AddFontTexture(SInt64 localIdentifier, SerializedFileWriter& writer)
@@ -66,6 +87,11 @@ bool WriteFontFromFile(const DescribedFont& described, const std::string& path, 
     if (bytes.empty())
     {
         error = "the font file " + path + " is empty";
+        return false;
+    }
+    if (!OpensAsFace(bytes))
+    {
+        error = "the file " + path + " is no font that FreeType opens: give a TrueType or OpenType file (.ttf, .otf)";
         return false;
     }
     auto font = NewFont();

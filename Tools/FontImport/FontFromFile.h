@@ -11,6 +11,7 @@
 // Single-threaded (the object model's main thread).
 #include "Tools/DataBuilder/DataDescription.h"
 
-// A DescribedFontWriter: false, with the reason, for a file that cannot be read.
+// A DescribedFontWriter: false, with the reason, for a file that cannot be
+// read or that FreeType does not open as a font face.
 bool WriteFontFromFile(const DescribedFont& font, const std::string& path, SerializedFileWriter& writer,
                        std::string& error);

@@ -129,6 +129,32 @@ namespace KyvexUITests
             t.Same(probe.mesh.indices.Length, 6, "of two triangles");
             t.Same(probe.text.mainTexture == font.material.mainTexture, true, "drawn with the font's glyph texture");
 
+            // A word wider than its rectangle breaks, and the second line is
+            // below the rectangle's height: the mesh draws every glyph the
+            // generator placed on the first line, the last one included.
+            Probe cut = new Probe("Cut", font, 60, 25);
+            cut.text.text = "aaaaaaaaaaaaaaaa";
+            UIScene.Rebuild();
+            IList<UIVertex> made = cut.text.cachedTextGenerator.verts;
+            int placed = 0, drawn = 0;
+            for (int i = 0; i + 2 < made.Count; i += 4)
+                placed += made[i].position != made[i + 2].position ? 1 : 0;
+            for (int i = 0; i + 2 < cut.mesh.vertexCount; i += 4)
+                drawn += cut.mesh.positions[i] != cut.mesh.positions[i + 2] ? 1 : 0;
+            t.That(placed > 1 && placed < 16, "the cut text places part of its glyphs (" + placed + ")");
+            t.Same(drawn, placed, "a cut text draws every glyph it placed");
+            t.Same(cut.text.cachedTextGenerator.characterCountVisible, placed, "and counts them all as visible");
+            // A word that would begin the line below the height is left out
+            // whole: the one line shows "aaa", not "aaa bbbb".
+            cut.text.text = "aaa bbbbbbb";
+            UIScene.Rebuild();
+            drawn = 0;
+            for (int i = 0; i + 2 < cut.mesh.vertexCount; i += 4)
+                drawn += cut.mesh.positions[i] != cut.mesh.positions[i + 2] ? 1 : 0;
+            t.Same(drawn, 3, "a cut text ends with its last whole word");
+            t.Same(cut.text.cachedTextGenerator.characterCountVisible, 4, "which the visible count ends after");
+            Destroy(cut.text.gameObject);
+
             Probe none = new Probe("NoFont", null);
             UIScene.Rebuild();
             t.Same(none.mesh.calls, 1, "a text that names no font updates its geometry");

@@ -56,6 +56,12 @@ TEST(DescribedClassCheck, ObjectsTheEngineWouldNotLoadAsDescribedAreErrorsOfThei
         {"object 11 4 Transform\n  NamedVector m_LocalPosition \"left\"\nend\n",
          "line 11: object 11 (Transform): field 'm_LocalPosition.x' is float in Transform, not string: the engine "
          "would not read it"},
+        // a colour of four floats where the engine keeps a packed one: it
+        // shares no field with the engine's record, so nothing of it is read
+        {"struct ColorRGBA\n  float r 1\n  float g 1\n  float b 1\n  float a 1\nend\n"
+         "object 12 102 TextMesh\n  ColorRGBA m_Color 1 0 0 1\nend\n",
+         "line 17: object 12 (TextMesh): field 'm_Color' is ColorRGBA version 2 in TextMesh (UInt32 rgba), not "
+         "version 1, whose fields it has none of: the engine would not read it"},
     };
     for (const Case& c : cases)
     {
@@ -79,6 +85,9 @@ TEST(DescribedClassCheck, WhatTheEngineReadsIsWritten)
              // a script component's own field
              "script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\n  PPtr<MonoScript> m_Script 1 100\n"
              "  float speed 2\nend\n",
+             // the packed colour at the engine's layout
+             "struct Packed version 2 type ColorRGBA\n  UInt32 rgba 0\nend\nobject 12 102 TextMesh\n"
+             "  Packed m_Color 0xff0000ff\nend\n",
              // the managers line
              "managers 1\n",
          })

@@ -10,20 +10,29 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// A folder of its own holding a small stand-in "font file" (the builder
-// stores the bytes as they are; only the engine opens them as a face).
+std::string FileBytes(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own holding a font file (Liberation Sans, stored as its
+// bytes are), an empty one, one that is no font and one cut short.
 struct FontFolder : DescriptionTestFolder
 {
-    const std::string bytes = std::string("\0\1\0\0font bytes", 14);
+    const std::string bytes = FileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
     FontFolder() : DescriptionTestFolder("described-fonts")
     {
         std::ofstream(path / "Sans.ttf", std::ios::binary) << bytes;
         std::ofstream(path / "Empty.ttf", std::ios::binary);
+        std::ofstream(path / "Notes.ttf", std::ios::binary) << "not a font, though named like one";
+        std::ofstream(path / "Cut.ttf", std::ios::binary) << bytes.substr(0, 64);
     }
     DataBuildContext Context() const
     {
@@ -153,6 +162,10 @@ TEST(DescribedFont, BadLinesAndFilesNameTheLine)
     } cases[] = {
         {"font 5 Arial.ttf Missing.ttf", "line 2: font 'Arial.ttf': cannot read the font file"},
         {"font 5 Arial.ttf Empty.ttf", "line 2: font 'Arial.ttf': the font file " + (folder.path / "Empty.ttf").string() + " is empty"},
+        {"font 5 Arial.ttf Notes.ttf", "line 2: font 'Arial.ttf': the file " + (folder.path / "Notes.ttf").string() +
+                                           " is no font that FreeType opens: give a TrueType or OpenType file (.ttf, .otf)"},
+        {"font 5 Arial.ttf Cut.ttf", "line 2: font 'Arial.ttf': the file " + (folder.path / "Cut.ttf").string() +
+                                         " is no font that FreeType opens"},
         {"font 5 Arial.ttf Sans.ttf size 0", "line 2: font needs: local ID, name, font file, then optionally size"},
         {"font 5 Arial.ttf Sans.ttf weight 3", "line 2: font needs: local ID, name, font file"},
         {"font five Arial.ttf Sans.ttf", "line 2: font needs: local ID, name, font file"},

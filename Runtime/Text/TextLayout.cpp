@@ -268,33 +268,35 @@ bool TextLayoutBuilder::GlyphStep(int i, uint16_t c)
         if (m_CursorY + height + nextLineHeight > m_Settings.extentsHeight)
         {
             m_Fits = false;
-            truncate = !m_Settings.continuePastHeight;
+            if (!m_Settings.continuePastHeight)
+            {
+                truncate = true;
+                height = std::max(height, MaxCharacterHeight(m_WordStart, i - 1));
+            }
         }
         const float shift = BaselineShift(height);
+        const int lineEnd = truncate ? i - 1 : m_WordStart - 1;
         if (shift != 0)
-            Move(m_LineStart, m_WordStart - m_LineStart, 0, shift, true);
+            Move(m_LineStart, lineEnd - m_LineStart + 1, 0, shift, true);
         RecordLine(m_LineStart, height);
-        Align(m_LineStart, m_WordStart - m_LineStart, m_WidthBeforeTrailingSpaces);
-        m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
         if (truncate)
         {
-            // The last line that fits ends where the wrap ends it: the word
-            // that would have begun the next line is not drawn at all, rather
-            // than cut to the part that fits ("lazy do" of "lazy dog"); a word
-            // longer than a line, broken inside, keeps the part before the
-            // break. The text still ends with the four degenerate vertices
-            // every layout ends with, which the UI's text and the visible
-            // character count leave out.
-            const int dropped = 4 * m_WordStart;
-            m_WriteCursor = dropped;
+            // The glyph that does not fit is not drawn: its quad collapses
+            // to the cursor and loses its triangles, so that the text still
+            // ends with the four degenerate vertices every layout ends with
+            // (the UI's text and the visible character count leave them out,
+            // and would otherwise lose the last glyph that fits).
+            m_WriteCursor -= 4;
             WriteDegenerateQuad();
-            for (auto& indices : m_Indices)
-                indices.erase(std::remove_if(indices.begin(), indices.end(),
-                                             [dropped](uint16_t vertex) { return vertex >= dropped; }),
-                              indices.end());
+            auto& indices = m_Indices[top.material];
+            indices.resize(indices.size() - 6);
+            Align(m_LineStart, i - m_LineStart - m_TrailingSpaceCount, m_CursorX - m_TrailingSpaceWidth);
+            m_MaxLineWidth = std::max(m_MaxLineWidth, m_CursorX);
             m_CursorY += height;
             return false;
         }
+        Align(m_LineStart, m_WordStart - m_LineStart, m_WidthBeforeTrailingSpaces);
+        m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
         m_CursorY += height;
         Move(m_WordStart, i - m_WordStart + 1, -m_WordStartX, height, true);
         m_CursorX -= m_WordStartX;

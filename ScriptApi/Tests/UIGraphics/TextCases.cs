@@ -144,15 +144,6 @@ namespace KyvexUITests
             t.That(placed > 1 && placed < 16, "the cut text places part of its glyphs (" + placed + ")");
             t.Same(drawn, placed, "a cut text draws every glyph it placed");
             t.Same(cut.text.cachedTextGenerator.characterCountVisible, placed, "and counts them all as visible");
-            // A word that would begin the line below the height is left out
-            // whole: the one line shows "aaa", not "aaa bbbb".
-            cut.text.text = "aaa bbbbbbb";
-            UIScene.Rebuild();
-            drawn = 0;
-            for (int i = 0; i + 2 < cut.mesh.vertexCount; i += 4)
-                drawn += cut.mesh.positions[i] != cut.mesh.positions[i + 2] ? 1 : 0;
-            t.Same(drawn, 3, "a cut text ends with its last whole word");
-            t.Same(cut.text.cachedTextGenerator.characterCountVisible, 4, "which the visible count ends after");
             Destroy(cut.text.gameObject);
 
             Probe none = new Probe("NoFont", null);

@@ -642,10 +642,10 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         // A file with scripts lines, the lender and mainData keep their
         // MonoScripts themselves.
         DescribedFile withScripts;
+        std::vector<ScriptClass> classes;
         if (!described.scripts.empty() || i == lender || described.name == "mainData")
         {
             withScripts = described;
-            std::vector<ScriptClass> classes;
             if (!BuildDescribedScripts(withScripts, NamedScriptClasses(description.files, i, i == lender), folder,
                                        context, engineClasses, classes, error))
                 return false;
@@ -664,7 +664,16 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         if (!BuildDescribedFile(file, bytes, error, context, &resource))
             return false;
         if (context.warnings)
+        {
             NoteUnresolvedReferences(file, bytes, context.findEngineClass, builtins.Objects(context), *context.warnings);
+            // The classes the file's stored calls may target: its own
+            // scripts' (or the earlier file's it names) and the engine's.
+            std::vector<const ScriptClass*> callable;
+            for (const std::vector<ScriptClass>* listed : {&classes, &scriptClasses, &engineClasses.classes})
+                for (const ScriptClass& script : *listed)
+                    callable.push_back(&script);
+            NoteUnusableStoredCalls(file, callable, *context.warnings);
+        }
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())
             built.emplace_back(ResourceFileName(file.name), std::move(resource));

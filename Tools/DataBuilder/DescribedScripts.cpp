@@ -190,7 +190,8 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
     // "<namespace>\t<class>", then "\t<field>" for each of its fields, with
     // ":<stored type>" after those the engine stores by a type of its own, or
     // "!<why>" after those it passes over; a "#<why>" column says that no
-    // object's script can be of the class.
+    // object's script can be of the class, a "(<method>:<parameter types>"
+    // column names one of its methods.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
@@ -200,9 +201,14 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
             columns.push_back(cell);
         if (line.find('\t') == std::string::npos || columns.size() < 2)
             continue;
-        ScriptClass script{columns[0], columns[1], {}, {}, {}, {}};
+        ScriptClass script{columns[0], columns[1], {}, {}, {}, {}, {}};
         for (auto column = columns.begin() + 2; column != columns.end(); ++column)
         {
+            if (!column->empty() && (*column)[0] == '(')
+            {
+                script.methods.insert(column->substr(1));
+                continue;
+            }
             if (!column->empty() && (*column)[0] == '#')
             {
                 script.noScript = column->substr(1);
@@ -602,4 +608,122 @@ bool ParseScriptsStatement(const Tokens& tokens, int line, DescribedFile& file, 
     scripts.line = line;
     file.scripts.push_back(scripts);
     return true;
+}
+
+namespace
+{
+// A record's fields as described, or its struct's defaults when it was
+// written without values.
+const std::vector<DescribedField>& RecordFields(const DescribedField& field)
+{
+    return field.fields.empty() && field.record ? field.record->fields : field.fields;
+}
+
+const DescribedField* FieldNamed(const std::vector<DescribedField>& fields, const std::string& name)
+{
+    for (const DescribedField& field : fields)
+        if (field.name == name)
+            return &field;
+    return nullptr;
+}
+
+bool IntegerOf(const DescribedField* field, SInt64& value)
+{
+    if (field == nullptr || field->values.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtoll(field->values.back().c_str(), &end, 10);
+    return end != field->values.back().c_str() && *end == '\0';
+}
+
+// What a stored call of the mode passes its method: the parameter types of
+// the method it looks for ("System.String"), "" for none; `known` false
+// for mode 0 (the event's own arguments), whose types the description does
+// not show, and for modes the player knows none of.
+std::string ModeParameters(SInt64 mode, const std::vector<DescribedField>& arguments, bool& known, std::string& says)
+{
+    known = true;
+    switch (mode)
+    {
+        case 1: says = "no argument"; return "";
+        case 3: says = "an int"; return "System.Int32";
+        case 4: says = "a float"; return "System.Single";
+        case 5: says = "a string"; return "System.String";
+        case 6: says = "a bool"; return "System.Boolean";
+        case 2:
+        {
+            // The object argument's type, named with or without its assembly;
+            // the engine object class when it names none.
+            const DescribedField* named = FieldNamed(arguments, "m_ObjectArgumentAssemblyTypeName");
+            std::string type = named != nullptr && !named->values.empty() ? named->values.back() : "";
+            type = type.substr(0, type.find(','));
+            while (!type.empty() && type.back() == ' ')
+                type.pop_back();
+            if (type.empty())
+                type = "KyvexEngine.Object";
+            says = "an object of " + type;
+            return type;
+        }
+        case 0: known = false; says = "the event's arguments"; return "";
+        default: known = false; says = "mode " + std::to_string(mode); return "";
+    }
+}
+
+void NoteStoredCalls(const DescribedFile& file, const DescribedObject& object, const DescribedField& field,
+                     const std::string& top, int line, const std::map<std::string, const ScriptClass*>& byName,
+                     std::vector<std::string>& warnings)
+{
+    const std::vector<DescribedField>& fields = RecordFields(field);
+    const DescribedField* target = FieldNamed(fields, "m_Target");
+    const DescribedField* method = FieldNamed(fields, "m_MethodName");
+    const DescribedField* arguments = FieldNamed(fields, "m_Arguments");
+    SInt64 mode = 0, state = 2, pathID = 0;
+    if (target != nullptr && method != nullptr && arguments != nullptr && IntegerOf(FieldNamed(fields, "m_Mode"), mode))
+    {
+        IntegerOf(FieldNamed(fields, "m_CallState"), state);
+        const std::string name = method->values.empty() ? "" : method->values.back();
+        const bool referenced = target->values.size() == 2 && target->values[0] == "0" && IntegerOf(target, pathID);
+        const auto holder = std::find_if(file.objects.begin(), file.objects.end(),
+                                         [&](const DescribedObject& o) { return o.localIdentifier == pathID; });
+        if (state == 0 || name.empty() || !referenced || pathID == 0 || holder == file.objects.end())
+            return;
+        const std::string className =
+            holder->checkedScript.empty() ? "KyvexEngine." + holder->className : holder->checkedScript;
+        const auto found = byName.find(className);
+        if (found == byName.end())
+            return;
+        bool known = false;
+        std::string says;
+        const std::string parameters = ModeParameters(mode, RecordFields(*arguments), known, says);
+        const std::set<std::string>& methods = found->second->methods;
+        const bool named = std::any_of(methods.begin(), methods.end(),
+                                       [&](const std::string& m) { return m.compare(0, name.size() + 1, name + ":") == 0; });
+        const bool matches = known ? methods.count(name + ":" + parameters) != 0 : named && mode == 0;
+        if (matches)
+            return;
+        const std::string why = mode < 0 || mode > 6 ? "there is no mode " + std::to_string(mode) + " (only 0 to 6)"
+                                : !named             ? className + " has no method '" + name + "'"
+                                                     : className + "'s method '" + name + "' does not take " + says;
+        warnings.push_back("line " + std::to_string(line) + ": warning: object " + std::to_string(object.localIdentifier) +
+                           " (" + (object.checkedScript.empty() ? object.className : object.checkedScript) + "): '" +
+                           top + "' calls '" + name + "' on object " + std::to_string(pathID) + " with " + says +
+                           ", but " + why + ": the player never makes that call (check the method's name and the "
+                           "call's mode: 1 no argument, 2 an object, 3 an int, 4 a float, 5 a string, 6 a bool, "
+                           "0 the event's own)");
+        return;
+    }
+    for (const DescribedField& child : fields)
+        NoteStoredCalls(file, object, child, top, line, byName, warnings);
+}
+} // namespace
+
+void NoteUnusableStoredCalls(const DescribedFile& file, const std::vector<const ScriptClass*>& classes,
+                             std::vector<std::string>& warnings)
+{
+    std::map<std::string, const ScriptClass*> byName;
+    for (const ScriptClass* script : classes)
+        byName.emplace(script->FullName(), script);
+    for (const DescribedObject& object : file.objects)
+        for (const DescribedField& field : object.fields)
+            NoteStoredCalls(file, object, field, field.name, field.line, byName, warnings);
 }

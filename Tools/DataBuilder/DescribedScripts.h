@@ -21,6 +21,7 @@
 #include "Tools/DataBuilder/StatementFamily.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct ScriptClass
     std::map<std::string, std::string> storedTypes;
     std::map<std::string, std::string> unstoredFields;  // name -> why the engine keeps no value of it
     std::string noScript;  // why no object's script can be of this class ("is abstract"), empty when one can
+    // Its instance methods and its base classes' (short of System.Object) as
+    // "<name>:<parameter types>" ("Say:System.String", "Boom:"): what an
+    // event's stored call may name on an object of the class.
+    std::set<std::string> methods;
     SInt64 localIdentifier = 0;  // of its MonoScript
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };
@@ -71,6 +76,18 @@ bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& 
 // file describes one.
 bool ResolveEarlierScriptClasses(DescribedFile& file, const std::string& scriptsFile,
                                  const std::vector<ScriptClass>& classes, std::string& error);
+
+// Notes as warnings the stored calls of the file's events (a button's
+// m_OnClick, a toggle's onValueChanged, an event trigger's entries: records
+// holding m_Target, m_MethodName, m_Mode and m_Arguments) that the player
+// would pass over without a word because their target's class, one of
+// `classes` (the scripts' and the engine's), has no method of that name
+// taking what the mode passes: one string for mode 5, none for mode 1, ...
+// (for mode 0, the event's own arguments, only the name is checked). Calls
+// that are off (m_CallState 0), name no method, or whose target is another
+// file's object or of a class not listed are not checked.
+void NoteUnusableStoredCalls(const DescribedFile& file, const std::vector<const ScriptClass*>& classes,
+                             std::vector<std::string>& warnings);
 
 // scripts <folder> [assembly <name>] [package <pkg-config name>]... [reference <name>]...:
 // the folder's C# files compiled into one assembly of the data folder's

@@ -315,6 +315,10 @@ namespace KyvexUIEventTests
             probe.Keys(278, 0, 0);
             t.Same(f.drawStart, 0, "home shows the text from its start");
             t.That(probe.label.text.Length < 26 && f.text.StartsWith(probe.label.text), "cut at the right edge");
+            probe.Keys(279, 0, 0);
+            f.DeactivateInputField();
+            t.That(f.drawStart == 0 && probe.label.text.Length < 26 && f.text.StartsWith(probe.label.text),
+                   "an edit that ends at the tail shows the text from its start again: from " + f.drawStart + " \"" + probe.label.text + "\"");
 
             // A press that focuses the field keeps the select-all of
             // activation; a press while editing places the caret.
@@ -408,6 +412,10 @@ namespace KyvexUIEventTests
             }
             t.Same(string.Join(" | ", ranges), "9-17 l3/l4/l5 | 6-15 l2/l3/l4/ | 0-9 l0/l1/l2/",
                    "multi-line: the range ends with the caret's line; a caret above it starts the range and fills downwards");
+            f.caretPosition = 17;
+            probe.Keys(0, 0, 0);
+            f.DeactivateInputField();
+            t.Same(probe.label.text.Replace("\n", "/"), "l0/l1/l2/", "an ended edit shows the first lines again");
             f.DeactivateInputField();
             Platform.Set(kDevicePlatform);
             probe.Destroy();

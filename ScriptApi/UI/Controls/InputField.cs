@@ -1139,6 +1139,9 @@ namespace KyvexEngine.UI
                     m_Keyboard = null;
                 }
                 m_CaretPosition = m_CaretSelectPosition = 0;
+                // The edit scrolled the label to keep the caret in view; a
+                // field no longer edited shows its text from the start again.
+                UpdateLabel();
                 SendOnSubmit();
                 Input.imeCompositionMode = IMECompositionMode.Auto;
             }

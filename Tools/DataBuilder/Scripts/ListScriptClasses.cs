@@ -11,7 +11,8 @@
 // named by their path ("stats.hp"). A field the engine's
 // script serialization passes over for its type (an enum of another
 // underlying type than int or byte, a class without [Serializable], ...) is
-// followed by "!<why>" instead. The data builder runs it on the assembly its `scripts` line
+// followed by "!<why>" instead. Then <TAB>(<method>:<parameter types> for
+// each instance method an event's stored call could name. The data builder runs it on the assembly its `scripts` line
 // compiled (dependencies resolve beside the assembly) and refuses a script
 // component's field that no stored field answers to, or that is described with
 // a type the engine would not read into it.
@@ -47,10 +48,28 @@ static class ListScriptClasses
                 string unusable = WhyNoScript(type);
                 Console.WriteLine((type.Namespace ?? "") + "\t" + type.Name +
                                   (unusable == null ? "" : "\t#" + unusable) +
-                                  string.Concat(SerializedFieldNames(type).Select(name => "\t" + name)));
+                                  string.Concat(SerializedFieldNames(type).Select(name => "\t" + name)) +
+                                  string.Concat(InstanceMethods(type).Select(method => "\t(" + method)));
             }
         }
         return 0;
+    }
+
+    // The instance methods, public or not, that an event's stored call can
+    // name on an object of the type: those of the type and of its base
+    // classes short of System.Object, each as "<name>:<parameter types>"
+    // (full names, comma-separated; "Say:System.String", "Boom:").
+    static IEnumerable<string> InstanceMethods(Type type)
+    {
+        const BindingFlags declared =
+            BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;
+        var methods = new SortedSet<string>(StringComparer.Ordinal);
+        for (Type level = type; level != null && level != typeof(object); level = level.BaseType)
+            foreach (MethodInfo method in level.GetMethods(declared))
+                if (!method.IsGenericMethodDefinition && method.Name.IndexOfAny(new[] {'<', '\t'}) < 0)
+                    methods.Add(method.Name + ":" +
+                                string.Join(",", method.GetParameters().Select(p => p.ParameterType.FullName ?? p.ParameterType.Name)));
+        return methods;
     }
 
     // The names the engine's script serialization reads into an object of

@@ -139,12 +139,45 @@ MeshFrame FrameOf(const Geometry& g)
     return {scale, centre * scale};
 }
 
+// Narrows [t0, t1] of the shape-frame ray o + t d to where it crosses a
+// height field's box, a cell wider each way and a height unit higher and
+// lower; false when it misses the box. Bullet walks a field's cells one by
+// one along the whole segment, also where it runs past the field, so a long
+// cast (a script's default infinite reach) would otherwise never end.
+bool ClipToField(const Geometry& g, const btVector3& o, const btVector3& d, float& t0, float& t1)
+{
+    const HeightField& field = *g.heightField;
+    const btVector3 low(-g.rowScale, float(field.getMinHeight() - 1) * g.heightScale, -g.columnScale);
+    const btVector3 high(float(field.getNbRows()) * g.rowScale, float(field.getMaxHeight() + 1) * g.heightScale,
+                         float(field.getNbColumns()) * g.columnScale);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(d[i]) < 1e-12f)
+        {
+            if (o[i] < low[i] || o[i] > high[i])
+                return false;
+            continue;
+        }
+        float a = (low[i] - o[i]) / d[i], b = (high[i] - o[i]) / d[i];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 // Casts the shape-frame segment o + t d (t in [0, distance]) at a mesh
 // kind; a hit gives t and the shape-frame normal.
 void EnterMesh(const Geometry& g, const btVector3& o, const btVector3& d, float distance, LocalHit& best, int& triangle)
 {
+    float t0 = 0.0f, t1 = distance;
+    if (g.type == kGeometryHeightField && !ClipToField(g, o, d, t0, t1))
+        return;
     const MeshFrame frame = FrameOf(g);
-    const btVector3 from = (o - frame.offset) / frame.scale, to = (o + d * distance - frame.offset) / frame.scale;
+    const btVector3 from = (o + d * t0 - frame.offset) / frame.scale, to = (o + d * t1 - frame.offset) / frame.scale;
     NearestTriangle nearest(from, to);
     if (g.type == kGeometryTriangleMesh)
         g.triangleMesh->bulletShape().performRaycast(&nearest, from, to);
@@ -163,10 +196,11 @@ void EnterMesh(const Geometry& g, const btVector3& o, const btVector3& d, float 
             nearest.processTriangle(corners, 0, int(t));
         }
     }
-    if (!nearest.hit || nearest.m_hitFraction * distance >= best.t)
+    const float t = t0 + nearest.m_hitFraction * (t1 - t0);
+    if (!nearest.hit || t >= best.t)
         return;
     // Normals go back through the inverse transpose of the scale.
-    best = {nearest.m_hitFraction * distance, (nearest.hitNormal / frame.scale).normalized()};
+    best = {t, (nearest.hitNormal / frame.scale).normalized()};
     triangle = nearest.hitTriangle;
 }
 

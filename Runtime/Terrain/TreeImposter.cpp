@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ObjectLightingConstants.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -175,8 +176,16 @@ void TreeImposter::Render(float x, float y)
     m_Camera->SetClearFlags(TreeImposterDetail::kClearSolidColor);
     m_Camera->SetupRenderWithFlags(state, kRenderFlagSetupTargetAndViewport);
     m_Camera->ClearNoSkybox(false);
-    if (RenderSettings* settings = GetRenderSettings())
+    // The pictures take the ambient light a mesh tree without light probes
+    // is lit by (the scene's ambient probe, whatever its ambient mode), so a
+    // tree keeps its shade where it turns into its billboard.
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings != nullptr)
         settings->SetupAmbient(device);
+    {
+        BatchRenderer batches(device);
+        SetupObjectLightProbes(batches, settings != nullptr ? settings->GetAmbientProbe().sh : SphericalHarmonicsL2().sh);
+    }
     const std::vector<TreePrototypeData>& prototypes = m_Trees.GetPrototypeData();
     for (size_t i = 0; i < prototypes.size() && i < m_Cells.size(); ++i)
         RenderPrototype(prototypes[i], m_Cells[i]);

@@ -218,6 +218,48 @@ std::string ReferencedEngineClass(const EngineClassLayout* layout, const Describ
     return "";
 }
 
+// A terrain's textures and tree prefabs are references of the file as well:
+// one it does not hold, or one of another class (a texture given as a
+// prefab), reads as null, and the ground loses a layer's colour or its trees
+// without a word from the player. Layers without an alphamap for each four of
+// them leave the whole ground white (the player says only that the splat maps
+// are left empty), unless the asset is broken on purpose.
+void NoteTerrainReferences(const DescribedTerrain& terrain, const std::string& fileName,
+                           const std::map<SInt64, int>& objects, EngineClassFinder find, std::vector<std::string>& warnings)
+{
+    const std::string line = "line " + std::to_string(terrain.line) + ": warning: terrain '" + terrain.name + "': ";
+    const auto note = [&](const std::string& what, SInt64 id, int classID, const char* wanted) {
+        const auto target = objects.find(id);
+        if (target == objects.end())
+            warnings.push_back(line + what + " " + std::to_string(id) + ", which file '" + fileName +
+                               "' does not have (it reads as null)");
+        else if (target->second != classID)
+        {
+            const EngineClassLayout* layout = find != nullptr ? find(target->second) : nullptr;
+            warnings.push_back(line + what + " " + std::to_string(id) + " is " +
+                               (layout != nullptr ? "a " + layout->name : "of class " + std::to_string(target->second)) +
+                               ", not a " + wanted + " (it reads as null)");
+        }
+    };
+    constexpr int kTexture2D = 28, kGameObject = 1;
+    for (const DescribedSplatLayer& layer : terrain.layers)
+        note("layer texture", layer.texture, kTexture2D, "texture");
+    for (SInt64 alphamap : terrain.alphamaps)
+        if (alphamap != 0) // 0: made by the terrain at load
+            note("alphamap", alphamap, kTexture2D, "texture");
+    for (const DescribedGrassLayer& grass : terrain.grass)
+        note("grass texture", grass.texture, kTexture2D, "texture");
+    for (const DescribedTreeGrid& trees : terrain.trees)
+        note("tree prefab", trees.prefab, kGameObject, "game object");
+    const size_t needed = (terrain.layers.size() + 3) / 4;
+    if (terrain.broken.empty() && terrain.alphamaps.size() < needed)
+        warnings.push_back(line + std::to_string(terrain.layers.size()) + " layer" +
+                           (terrain.layers.size() == 1 ? "" : "s") + " take " + std::to_string(needed) + " alphamap" +
+                           (needed == 1 ? "" : "s") + " (one for each four layers, 0 for one the terrain makes), but only " +
+                           std::to_string(terrain.alphamaps.size()) + (terrain.alphamaps.size() == 1 ? " is" : " are") +
+                           " given: the player leaves the splat maps empty and the ground white");
+}
+
 // A reference to an object that is not there reads as null in the player,
 // silently: a mesh filter without its mesh, a renderer without its
 // material. A same-file reference to an object the built file does not
@@ -297,6 +339,8 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
                                        (externals == 1 ? "" : "s") + " (it reads as null)");
             }
         }
+    for (const DescribedTerrain& terrain : described.terrains)
+        NoteTerrainReferences(terrain, described.name, objects, find, warnings);
 }
 // The built-in resource file's objects, read once for a build when a
 // reference into it is first checked; none (nothing checked) without the

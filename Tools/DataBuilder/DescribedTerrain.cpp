@@ -4,6 +4,36 @@
 
 #include <algorithm>
 
+namespace
+{
+// What an option takes, for the error of a bad value.
+const char* TerrainOptionForm(const std::string& option)
+{
+    if (option == "height")
+        return "a fraction of the height scale, 0..1";
+    if (option == "scale")
+        return "<x> <y> <z>: a sample step along x and z and the height scale";
+    if (option == "bump")
+        return "the plateau's width in samples, above 0";
+    if (option == "seed")
+        return "an integer";
+    if (option == "layer")
+        return "<texture> <tile x> <tile z>, the tile sizes above 0";
+    if (option == "alphamap")
+        return "<texture>, or 0 for one the terrain makes";
+    if (option == "grass")
+        return "<texture> <render mode 0..2> <patches 1..256> <samples 1..64> <objects 0..255>, every grass of a "
+               "terrain on the same patches and samples";
+    if (option == "trees")
+        return "<prefab> <n>, n 0..256";
+    if (option == "tree")
+        return "<prototype> <x> <z> <width scale> [<height scale> [<r> <g> <b> <a>]], scales 0 or more, tint 0..255";
+    if (option == "alphamap-resolution" || option == "basemap-resolution")
+        return "texels a side, 1..4096";
+    return "short, narrow, errors, details or alphamaps";
+}
+} // namespace
+
 // terrain <local ID> <name> flat|ramp|bump|fractal <size> [height <h>] [scale <x> <y> <z>] [bump <samples>]
 //         [seed <n>] [layer <texture> <tile x> <tile z>]... [alphamap <texture>]... [alphamap-resolution <n>]
 //         [basemap-resolution <n>] [grass ...]... [trees <prefab> <n>]... [tree ...]... [broken <kind>]
@@ -123,7 +153,7 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
         }
         if (!ok)
         {
-            error = "terrain option " + option + " has a bad value";
+            error = "terrain option " + option + " has a bad value (" + TerrainOptionForm(option) + ")";
             return false;
         }
         i += used;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,46 @@ TEST_F(CollisionMeshTest, HeightFieldHitsTheQuadTriangleOnBothSidesOfTheDiagonal
     EXPECT_FLOAT_EQ(1.0f + 4 * rowScale, max.x);
     EXPECT_FLOAT_EQ(3 * columnScale, max.z);
     EXPECT_NEAR(4.63f, max.y, 1e-4f);
+    field->release();
+}
+
+// A ray of any reach over a height field, the longest (a script's default
+// infinite distance) included, answers as soon as a short one: only where
+// it crosses the field can it hit. Flat ground at 2 m over [0, 8] x [0, 8].
+TEST_F(CollisionMeshTest, AHeightFieldAnswersRaysOfAnyReach)
+{
+    HeightField* field = FlatHeightField();
+    ASSERT_NE(nullptr, field);
+    const Geometry geometry = Geometry::Heights(field, 0.002f, 1.0f, 1.0f);
+    constexpr float kLongest = std::numeric_limits<float>::max();
+    struct Case
+    {
+        Vec3 origin, direction;
+        float distance;
+        bool hits;
+        float expected;  // the hit's distance
+    } const cases[] = {
+        {{4, 5, 4}, {0.6f, -0.8f, 0}, kLongest, true, 3.75f},
+        {{4, 5, 4}, {0.6f, -0.8f, 0}, 1e12f, true, 3.75f},
+        // Nearly level: the ray runs a long way before it comes down.
+        {{4, 2.001f, 4}, {0.99999994f, -0.0003f, 0}, kLongest, true, 3.3333f},
+        {{4, 5, 4}, {0.6f, 0.8f, 0}, kLongest, false, 0},
+        {{4, 5, 4}, {0, -0.8f, 0.6f}, 3.0f, false, 0},
+        // From far outside the field, towards it and past it.
+        {{-1000, 3, 4}, {1, 0, 0}, kLongest, false, 0},
+        {{-996, 3, 4}, {0.99999950f, -0.001f, 0}, kLongest, true, 1000.0005f},
+    };
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        EXPECT_EQ(c.hits, RaycastGeometry(geometry, Pose(), c.origin, c.direction, c.distance, hit))
+            << c.origin.x << ", " << c.direction.y;
+        if (c.hits)
+        {
+            EXPECT_NEAR(c.expected, hit.distance, 2e-3f * c.expected) << c.origin.x << ", " << c.direction.y;
+            EXPECT_NEAR(2.0f, hit.position.y, 1e-3f);
+        }
+    }
     field->release();
 }
 

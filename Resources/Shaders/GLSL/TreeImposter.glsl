@@ -3,9 +3,9 @@
 // origin without the scene's light loop, so the tree is lit here by the
 // terrain's tree lights (the first four directional lights that reach it:
 // "_TerrainTreeLightDirections0..3" towards each light, their colours in
-// "_TerrainTreeLightColors0..3", black when unused) and by the trilight
-// ambient of the render settings ("kyvex_AmbientSky", "_Equator",
-// "_Ground"), in the legacy model of the lit shaders (LitSurface.glsl). The
+// "_TerrainTreeLightColors0..3", black when unused) and by the scene's
+// ambient probe (Ambient.glsl), the ambient light of the mesh trees, in the
+// legacy model of the lit shaders (LitSurface.glsl). The
 // picture's alpha is what the billboard shader cuts at one half: 1 for bark
 // (no "_Cutoff"); for leaves their alpha times "_HalfOverCutoff" (0.5 /
 // "_Cutoff"), so that the atlas's smaller mips cut the crown where its
@@ -30,6 +30,7 @@ void main()
 #endif
 
 #ifdef FRAGMENT
+#include "Ambient.glsl"
 #include "ForwardLight.glsl"
 #include "LitSurface.glsl"
 uniform mediump vec4 _TerrainTreeLightDirections0;
@@ -40,9 +41,6 @@ uniform mediump vec4 _TerrainTreeLightColors0;
 uniform mediump vec4 _TerrainTreeLightColors1;
 uniform mediump vec4 _TerrainTreeLightColors2;
 uniform mediump vec4 _TerrainTreeLightColors3;
-uniform mediump vec4 kyvex_AmbientSky;
-uniform mediump vec4 kyvex_AmbientEquator;
-uniform mediump vec4 kyvex_AmbientGround;
 uniform mediump float _HalfOverCutoff;
 
 mediump vec3 TreeLight(Surface surface, mediump vec3 view, mediump vec4 direction, mediump vec4 color)
@@ -51,12 +49,6 @@ mediump vec3 TreeLight(Surface surface, mediump vec3 view, mediump vec4 directio
     light.direction = normalize(direction.xyz + vec3(0.0, 0.0, 0.00001));
     light.color = color.rgb;
     return DirectLight(surface, view, light);
-}
-
-mediump vec3 TrilightAmbient(mediump vec3 n)
-{
-    return n.y > 0.0 ? mix(kyvex_AmbientEquator.rgb, kyvex_AmbientSky.rgb, n.y)
-                     : mix(kyvex_AmbientEquator.rgb, kyvex_AmbientGround.rgb, -n.y);
 }
 
 void main()
@@ -68,7 +60,7 @@ void main()
                          TreeLight(surface, view, _TerrainTreeLightDirections1, _TerrainTreeLightColors1) +
                          TreeLight(surface, view, _TerrainTreeLightDirections2, _TerrainTreeLightColors2) +
                          TreeLight(surface, view, _TerrainTreeLightDirections3, _TerrainTreeLightColors3) +
-                         IndirectLight(surface, vec3(0.0), view, TrilightAmbient(surface.normal));
+                         IndirectLight(surface, vec3(0.0), view, ShadeSH(surface.normal));
     kx_FragColor = vec4(color, _Cutoff > 0.0 ? clamp(surface.alpha * _HalfOverCutoff, 0.0, 1.0) : 1.0);
 }
 #endif

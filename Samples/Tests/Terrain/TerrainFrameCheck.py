@@ -3,6 +3,8 @@
 exactly its colour under the base map's diffuse shader (the Standard
 terrain shader's layers: see lit()):
   ramp    the layer's colour over the lower half, the clear colour above;
+  overhead  the layer lit as level ground over the whole frame (the
+          camera over the ground with its collider);
   split   in the left camera's half the first layer left of its middle and
           the second right of it; in the right camera's half the base map,
           which is the far terrain's layer colour;
@@ -113,6 +115,7 @@ def paths_samples(layer_colour):
 
 SAMPLES["paths-vertex"] = paths_samples(lambda colour: colour)
 SAMPLES["paths-forward"] = paths_samples(lit)
+SAMPLES["overhead"] = [((x, y), lit(MOSS)) for x in (0, 160, 319) for y in (0, 240, 479)]
 SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50)]
 # Scenes whose regions (x0, y0, x1, y1) must be all of one layer, each pixel
 # of the region's kind: the landscape's ground is shaded by its slopes, so

@@ -12,6 +12,12 @@
                      stand still);
   windy FRAME LATER  the trees' pictures differ between the two frames (the
                      wind sways them), and nothing is magenta;
+  ambient FRAME LATER the calm grove under a sun of half the light and a
+                     flat ambient light of a quarter: the near trees' faces
+                     and the far tree's billboard each show its tint times
+                     0.75, the billboard's picture lit by the same ambient
+                     light as the mesh trees; nothing is magenta and the
+                     trees stand still;
   shaded FRAME LATER the sun from the left casts the trees' shadows on the
                      ground to their right, as long as they are high (the
                      green tree's six), the ground there at half its light
@@ -44,6 +50,9 @@ SHADOW = (50, 50, 50)
 # and the white trees' shadows, and on open ground beyond them.
 SHADED = [((110, 242), SHADOW), ((150, 242), SHADOW), ((195, 242), SHADOW), ((215, 242), GROUND),
           ((150, 233), GROUND), ((150, 252), GROUND), ((306, 268), SHADOW), ((150, 300), GROUND)]
+# (x, y) and the colour expected there under the ambient light: inside the
+# green and blue mesh trees' faces and the orange billboard.
+LIT = [((55, 135), GREEN), ((80, 200), GREEN), ((160, 220), BLUE), ((119, 150), ORANGE), ((119, 175), ORANGE)]
 # The region (x0, y0, x1, y1) the trees stand in.
 TREES = (0, 60, 320, 300)
 
@@ -72,8 +81,10 @@ def check(kind, first_path, later_path):
         if magenta:
             failures.append(f"{os.path.basename(frame)} is magenta at {len(magenta)} places, first {magenta[0]}")
     moved = differing_pixels(first, later, TREES)
-    if kind in ("calm", "shaded"):
-        for (x, y), colour in CALM if kind == "calm" else SHADED:
+    if kind in ("calm", "shaded", "ambient"):
+        expected = {"calm": CALM, "shaded": SHADED}.get(kind) or [
+            (at, tuple(round(c * 0.75) for c in colour)) for at, colour in LIT]
+        for (x, y), colour in expected:
             if not near(first(x, y)[:3], colour):
                 failures.append(f"({x}, {y}) should be {colour}, is {first(x, y)}")
         if moved:

@@ -212,6 +212,45 @@ TEST(DataDescription, BrokenLinksBuildWithAWarningEach)
     }
 }
 
+// A terrain's texture and prefab references, and its layers' alphamaps,
+// are checked as the objects' are: what would leave the ground without a
+// layer's colour, grass or trees, or all white, builds with a warning.
+TEST(DataDescription, ATerrainsMissingPartsBuildWithAWarning)
+{
+    const std::string file = "file a\npixels 5 T solid 4 4\nobject 6 1 GameObject version 4\nend\nterrain 7 G flat 33 ";
+    const std::string layers = "layer 5 8 8 layer 5 8 8 layer 5 8 8 layer 5 8 8 layer 5 8 8 ";
+    const struct
+    {
+        std::string options;
+        const char* warning;
+    } cases[] = {
+        {"layer 5 8 8 alphamap 0 grass 5 2 4 4 1 trees 6 2", ""},
+        {"layer 9 8 8 alphamap 0", "line 5: warning: terrain 'G': layer texture 9, which file 'a' does not have (it reads as null)"},
+        {"layer 5 8 8 alphamap 8", "line 5: warning: terrain 'G': alphamap 8, which file 'a' does not have (it reads as null)"},
+        {"grass 6 2 4 4 1", "line 5: warning: terrain 'G': grass texture 6 is a GameObject, not a texture (it reads as null)"},
+        {"trees 5 2", "line 5: warning: terrain 'G': tree prefab 5 is a Texture2D, not a game object (it reads as null)"},
+        {layers + "alphamap 0",
+         "line 5: warning: terrain 'G': 5 layers take 2 alphamaps (one for each four layers, 0 for one the terrain "
+         "makes), but only 1 is given: the player leaves the splat maps empty and the ground white"},
+        {layers + "alphamap 0 alphamap 0", ""},
+        {"broken alphamaps", ""},
+    };
+    DescriptionTestFolder folder("terrain-links");
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        std::vector<std::string> warnings;
+        DataBuildContext context;
+        SetCommandWriters(context);
+        context.warnings = &warnings;
+        ASSERT_TRUE(ParseDataDescription(file + c.options + "\n", description, error)) << error;
+        EXPECT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << c.options << error;
+        EXPECT_EQ(warnings.empty() ? "" : warnings[0], c.warning) << c.options;
+        EXPECT_LE(warnings.size(), 1u) << c.options;
+    }
+}
+
 // A folder is written whole or not at all: when a later file of the
 // description fails, the files of an earlier build stay as they were and
 // none of the new ones is put beside them.
@@ -357,6 +396,21 @@ TEST(DataDescription, TerrainTreesOneByOne)
     {
         DataDescription refused;
         EXPECT_FALSE(ParseDataDescription(terrain + bad, refused, error)) << bad;
-        EXPECT_NE(error.find("line 2: terrain option tree"), std::string::npos) << bad << ": " << error;
+        EXPECT_NE(error.find("line 2: terrain option tree has a bad value (<prototype> <x> <z> <width scale> "
+                             "[<height scale> [<r> <g> <b> <a>]], scales 0 or more, tint 0..255)"),
+                  std::string::npos)
+            << bad << ": " << error;
+    }
+    // A bad value's error says what the option takes.
+    for (const auto& [bad, form] : std::vector<std::pair<std::string, std::string>>{
+             {"grass 4 3 16 8 2\n", "grass has a bad value (<texture> <render mode 0..2> <patches 1..256> "
+                                    "<samples 1..64> <objects 0..255>, every grass of a terrain on the same patches "
+                                    "and samples)"},
+             {"height 2\n", "height has a bad value (a fraction of the height scale, 0..1)"},
+             {"trees 4 300\n", "trees has a bad value (<prefab> <n>, n 0..256)"}})
+    {
+        DataDescription refused;
+        EXPECT_FALSE(ParseDataDescription("file a\nterrain 1 T flat 33 " + bad, refused, error)) << bad;
+        EXPECT_NE(error.find("line 2: terrain option " + form), std::string::npos) << bad << ": " << error;
     }
 }

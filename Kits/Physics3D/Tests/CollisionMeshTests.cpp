@@ -14,26 +14,6 @@ namespace
 {
 using CollisionMeshTest = KitTest;
 
-struct Bytes : OutputStream, InputData
-{
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        count = std::min<uint32_t>(count, uint32_t(data.size()) - position);
-        std::memcpy(destination, data.data() + position, count);
-        position += count;
-        return count;
-    }
-    uint32_t getLength() const override { return uint32_t(data.size()); }
-    std::vector<uint8_t> data;
-    uint32_t position = 0;
-};
-
 // A unit square in the y = 0 plane as two triangles, the second one
 // standing for source triangle 7.
 struct Square

@@ -227,6 +227,7 @@ public:
         {
             m_Manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
             m_OwnsManifold = true;
+            KeepBoxPointsWithin(*m_Manifold, RigidActor::ContactDistance(*body0->getCollisionObject(), *body1->getCollisionObject()));
         }
     }
     ~BoxContactAlgorithm() override
@@ -311,6 +312,11 @@ struct BoxContactCreateFunc : btCollisionAlgorithmCreateFunc
 // Stateless: every dispatcher may share it.
 BoxContactCreateFunc gBoxBox;
 } // namespace
+
+void KeepBoxPointsWithin(btPersistentManifold& manifold, btScalar reach)
+{
+    manifold.setContactBreakingThreshold(btMax(manifold.getContactBreakingThreshold(), reach));
+}
 
 void UseBoxContacts(btCollisionDispatcher& dispatcher)
 {

@@ -266,22 +266,28 @@ TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
     EXPECT_NEAR(2.5f, ball->getGlobalPose().p.y, 0.02f);
 }
 
-// A unit box let go a hair above flat ground, within the two shapes'
-// contact distance (0.02 m each at the kit's defaults), or exactly on it:
-// the ground meets it from the first step, so it lands on the surface
-// without sinking in and stays there. Grounds in a Bullet compound (a
-// height field, a box at a local pose) met it only once their bounds
-// overlapped, so it fell into them for a step; a mesh's triangles were
-// picked by the box's bounds alone, so a box a hair above picked none.
+// A box let go a hair above flat ground, within the two shapes' contact
+// distance (0.02 m each at the kit's defaults), or exactly on it: the
+// ground meets it from the first step, so it lands on the surface without
+// sinking in and stays there, a unit box as a box of 5 or 10 cm. Grounds
+// in a Bullet compound (a height field, a box at a local pose) met it only
+// once their bounds overlapped, so it fell into them for a step; a mesh's
+// triangles were picked by the box's bounds alone, so a box a hair above
+// picked none; and a small box's points were dropped beyond 2% of its
+// size (under a millimetre for a 5 cm box), so it fell up to 8.5 mm into
+// the ground.
 TEST_F(CollisionMeshTest, ABoxLetGoAHairAboveTheGroundLandsOnItWithoutSinkingIn)
 {
     struct Case
     {
         const char* ground;
-        float gap;  // metres between the box and the ground at the start
+        float gap;          // metres between the box and the ground at the start
+        float half = 0.5f;  // metres, half the box's side
     };
     const Case cases[] = {{"height field", 0.0f}, {"height field", 0.005f}, {"mesh", 0.005f},
-                          {"box at a local pose", 0.0f}};
+                          {"box at a local pose", 0.0f}, {"height field", 0.015f, 0.025f},
+                          {"mesh", 0.015f, 0.025f}, {"box at a local pose", 0.015f, 0.025f},
+                          {"box at a local pose", 0.005f, 0.05f}};
     for (const Case& c : cases)
     {
         const std::string ground = c.ground;
@@ -310,16 +316,16 @@ TEST_F(CollisionMeshTest, ABoxLetGoAHairAboveTheGroundLandsOnItWithoutSinkingIn)
             scene->addActor(*actor);
             actors.push_back(actor);
         }
-        const float resting = 2.5f;
-        RigidDynamic* box = Box(At(4, resting + c.gap, 4));
+        const float resting = 2.0f + c.half;
+        RigidDynamic* box = Box(At(4, resting + c.gap, 4), c.half);
         float lowest = resting + c.gap;
         for (int step = 0; step < 50; ++step)
         {
             Step(1);
             lowest = std::min(lowest, box->getGlobalPose().p.y);
         }
-        EXPECT_GT(lowest, resting - 0.0005f) << c.ground << ", " << c.gap << " m above";
-        EXPECT_NEAR(resting, box->getGlobalPose().p.y, 0.0005f) << c.ground << ", " << c.gap << " m above";
+        EXPECT_GT(lowest, resting - 0.0005f) << c.ground << ", " << c.gap << " m above, box " << 2 * c.half << " m";
+        EXPECT_NEAR(resting, box->getGlobalPose().p.y, 0.0005f) << c.ground << ", " << c.gap << " m above, box " << 2 * c.half << " m";
         for (RigidActor* actor : actors)
             actor->release();
         actors.clear();

@@ -196,12 +196,17 @@ TEST_F(SimulationEventTest, APairThatPartedReadsNothingOfAPairMetLater)
     EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost"}), log.Runs());
 }
 
-// A gap too wide for contact points but within the bounds' margins: the
-// broadphase keeps the pair while its manifold empties and fills again.
+// A gap too wide for contact points (beyond the two shapes' contact
+// offsets of 0.01 m each) but within the bounds' margins: the broadphase
+// keeps the pair while its manifold empties and fills again.
 TEST_F(SimulationEventTest, APairWhoseBoundsStayTogetherIsLostAndFoundByItsPoints)
 {
-    Ground();
+    Shape* shapes[2] = {};
+    Ground()->getShapes(&shapes[0], 1);
     RigidDynamic* box = Box(At(0, 0.5f, 0));
+    box->getShapes(&shapes[1], 1);
+    for (Shape* shape : shapes)
+        shape->setContactOffset(0.01f);
     box->setActorFlag(kActorDisableGravity, true);
     auto place = [&](float height) {
         box->setGlobalPose(At(0, height, 0));

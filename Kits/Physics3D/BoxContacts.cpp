@@ -12,6 +12,7 @@
 #include "BulletCollision/CollisionShapes/btBoxShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
 #include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/SpanningPoints.h"
 
 namespace physics3d
 {
@@ -55,13 +56,10 @@ struct Polygon
 };
 
 // The points a clipped face yields (up to eight), passed on as at most
-// four: a manifold holds four, and more points than that each step would
-// replace one of its points with another every step, each new one starting
-// without the impulse the old one carried, so the box would rock. The four
-// are the same from step to step while the box rests: the deepest (or,
-// when they lie within a millimetre of each other's depth, the one
-// farthest from their middle), the one farthest from it, and the two that
-// span the most area on either side of the line through those.
+// four (SpanningPoints.h): a manifold holds four, and more points than
+// that each step would replace one of its points with another every step,
+// each new one starting without the impulse the old one carried, so the
+// box would rock.
 class ClippedPoints
 {
 public:
@@ -78,50 +76,10 @@ public:
     // normal: from the points' side to the box, as Bullet's results take it.
     void passOn(const btVector3& normal, btManifoldResult& result) const
     {
-        if (m_Count <= 4)
-        {
-            for (int i = 0; i < m_Count; ++i)
-                result.addContactPoint(normal, m_Points[i], m_Depths[i]);
-            return;
-        }
-        constexpr btScalar kSameDepth = 0.001f;  // metres
-        btScalar deepest = BT_LARGE_FLOAT;
-        btVector3 middle(0, 0, 0);
-        for (int i = 0; i < m_Count; ++i)
-        {
-            deepest = btMin(deepest, m_Depths[i]);
-            middle += m_Points[i];
-        }
-        middle /= btScalar(m_Count);
-        int first = -1;
-        for (int i = 0; i < m_Count; ++i)
-            if (m_Depths[i] <= deepest + kSameDepth &&
-                (first < 0 || (m_Points[i] - middle).length2() > (m_Points[first] - middle).length2()))
-                first = i;
-        int second = first == 0 ? 1 : 0;
-        for (int i = 0; i < m_Count; ++i)
-            if (i != first && (m_Points[i] - m_Points[first]).length2() > (m_Points[second] - m_Points[first]).length2())
-                second = i;
-        int left = -1, right = -1;
-        btScalar most = 0.0f, least = 0.0f;
-        const btVector3 line = m_Points[second] - m_Points[first];
-        for (int i = 0; i < m_Count; ++i)
-        {
-            const btScalar area = line.cross(m_Points[i] - m_Points[first]).dot(normal);
-            if (area > most)
-            {
-                most = area;
-                left = i;
-            }
-            if (area < least)
-            {
-                least = area;
-                right = i;
-            }
-        }
-        for (const int i : {first, second, left, right})
-            if (i >= 0)
-                result.addContactPoint(normal, m_Points[i], m_Depths[i]);
+        int chosen[kMostSpanningPoints];
+        const int count = ChooseSpanningPoints(m_Points, m_Depths, m_Count, normal, chosen);
+        for (int i = 0; i < count; ++i)
+            result.addContactPoint(normal, m_Points[chosen[i]], m_Depths[chosen[i]]);
     }
 
 private:
@@ -269,6 +227,7 @@ public:
         {
             m_Manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
             m_OwnsManifold = true;
+            KeepBoxPointsWithin(*m_Manifold, RigidActor::ContactDistance(*body0->getCollisionObject(), *body1->getCollisionObject()));
         }
     }
     ~BoxContactAlgorithm() override
@@ -353,6 +312,11 @@ struct BoxContactCreateFunc : btCollisionAlgorithmCreateFunc
 // Stateless: every dispatcher may share it.
 BoxContactCreateFunc gBoxBox;
 } // namespace
+
+void KeepBoxPointsWithin(btPersistentManifold& manifold, btScalar reach)
+{
+    manifold.setContactBreakingThreshold(btMax(manifold.getContactBreakingThreshold(), reach));
+}
 
 void UseBoxContacts(btCollisionDispatcher& dispatcher)
 {

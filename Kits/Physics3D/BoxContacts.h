@@ -15,6 +15,7 @@
 class btBoxShape;
 class btCollisionDispatcher;
 class btManifoldResult;
+class btPersistentManifold;
 class btTransform;
 class btVector3;
 
@@ -24,6 +25,14 @@ namespace physics3d
 // the first step; boxes need their polyhedral features (Shape makes them)
 // for the scene's test of a box deep in a triangle.
 void UseBoxContacts(btCollisionDispatcher& dispatcher);
+
+// Makes a manifold of a box's points keep those no further apart than
+// `reach` (the pair's contact distance, metres) as well as those within
+// Bullet's own distance. Bullet drops points beyond 2% of the shapes' size,
+// under a millimetre for a 5 cm box: such a box let go a few millimetres
+// above the ground lost its face points with their gaps and fell up to
+// 8.5 mm into the ground for a step.
+void KeepBoxPointsWithin(btPersistentManifold& manifold, btScalar reach);
 
 // Adds to `result` the points of `box` (at `frame`) against the triangle of
 // world corners `corners`, the triangle on result's second side, when the

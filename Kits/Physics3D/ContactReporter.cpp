@@ -8,10 +8,12 @@
 #include "BulletCollision/CollisionDispatch/btCollisionObject.h"
 #include "BulletCollision/CollisionShapes/btCollisionShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
+#include "LinearMath/btAlignedObjectArray.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
+#include "Kits/Physics3D/SpanningPoints.h"
 
 namespace physics3d
 {
@@ -82,6 +84,72 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
         if (!touch->trigger)
             touch->contactFlags |= kContactHasImpulses;
     }
+}
+
+void ContactReporter::ReducePoints(Touch& touch)
+{
+    constexpr float kSamePlace = 0.001f;   // metres
+    constexpr float kSameNormal = 0.999f;  // cosine: within about 2.5 degrees
+    ContactPoint* points = m_Points.data() + touch.firstPoint;
+    // Each place once.
+    uint32_t places = 0;
+    for (uint32_t i = 0; i < touch.pointCount; ++i)
+    {
+        const ContactPoint& point = points[i];
+        uint32_t same = 0;
+        while (same < places && !((ToBullet(points[same].position) - ToBullet(point.position)).length2() <= kSamePlace * kSamePlace &&
+                                  ToBullet(points[same].normal).dot(ToBullet(point.normal)) >= kSameNormal))
+            ++same;
+        if (same == places)
+        {
+            points[places++] = point;
+            continue;
+        }
+        points[same].impulse = FromBullet(ToBullet(points[same].impulse) + ToBullet(point.impulse));
+        points[same].separation = std::min(points[same].separation, point.separation);
+    }
+    // Each face by the points that span it, faces in the order of their first point.
+    btAlignedObjectArray<btVector3> positions;
+    m_Reduced.clear();
+    m_OnAFace.assign(places, false);
+    for (uint32_t start = 0; start < places; ++start)
+    {
+        if (m_OnAFace[start])
+            continue;
+        const btVector3 normal = ToBullet(points[start].normal);
+        m_FacePoints.clear();
+        positions.resize(0);
+        m_FaceDepths.clear();
+        for (uint32_t i = start; i < places; ++i)
+            if (!m_OnAFace[i] && ToBullet(points[i].normal).dot(normal) >= kSameNormal)
+            {
+                m_OnAFace[i] = true;
+                m_FacePoints.push_back(i);
+                positions.push_back(ToBullet(points[i].position));
+                m_FaceDepths.push_back(points[i].separation);
+            }
+        int chosen[kMostSpanningPoints];
+        const int count = ChooseSpanningPoints(&positions[0], m_FaceDepths.data(), int(m_FacePoints.size()), normal, chosen);
+        const size_t first = m_Reduced.size();
+        for (int c = 0; c < count; ++c)
+            m_Reduced.push_back(points[m_FacePoints[chosen[c]]]);
+        if (size_t(count) == m_FacePoints.size())
+            continue;
+        for (size_t i = 0; i < m_FacePoints.size(); ++i)
+        {
+            if (std::find(chosen, chosen + count, int(i)) != chosen + count)
+                continue;
+            size_t nearest = first;
+            for (size_t k = first + 1; k < m_Reduced.size(); ++k)
+                if ((ToBullet(m_Reduced[k].position) - positions[int(i)]).length2() <
+                    (ToBullet(m_Reduced[nearest].position) - positions[int(i)]).length2())
+                    nearest = k;
+            m_Reduced[nearest].impulse = FromBullet(ToBullet(m_Reduced[nearest].impulse) + ToBullet(points[m_FacePoints[i]].impulse));
+        }
+    }
+    std::copy(m_Reduced.begin(), m_Reduced.end(), points);
+    touch.pointCount = uint32_t(m_Reduced.size());
+    m_Points.resize(touch.firstPoint + touch.pointCount);
 }
 
 ContactReporter::ReportingPairs::ObjectKey ContactReporter::ReportingPairs::ObjectsOf(const btCollisionObject* a,
@@ -305,6 +373,8 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         Touch* touch = nullptr;
         for (int m = 0; m < manifolds.size(); ++m)
             CollectPoints(*manifolds[m], objectA, first, second, entry.pairFlags, false, touch);
+        if (touch)
+            ReducePoints(*touch);
     }
     // A pair's points go into one touch, from however many manifolds.
     for (const CompoundPair& pair : compoundPairs)
@@ -317,6 +387,8 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
                 (manifold.getBody0() == pair.objectB && manifold.getBody1() == pair.objectA))
                 CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, false, touch);
         }
+        if (touch)
+            ReducePoints(*touch);
     }
     m_CurrentOrder.clear();
     for (uint32_t i = 0; i < m_Current.size(); ++i)

@@ -181,6 +181,17 @@ private:
     // point is the pair's.
     void CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first, Shape& second,
                        uint16_t pairFlags, bool singleShapes, Touch*& touch);
+    // The points of a touch gathered from several manifolds (a compound's
+    // children, a mesh's or height field's triangles) as the same touch
+    // between two single shapes would give them: each place once (its
+    // impulses summed, its deepest separation), and each face (points of
+    // one normal) by at most four points that span it (SpanningPoints.h),
+    // every dropped point's impulse going to the nearest kept one, so the
+    // pair's total impulse stays. A box resting on a mesh reported a point
+    // for each corner of every triangle under it or beside it, up to 25,
+    // several at one place, where on a box it reports four. Call right
+    // after the touch's points were collected (they are m_Points' last).
+    void ReducePoints(Touch& touch);
     template<class Removed>
     void MoveToLost(Removed isRemoved);
     // Queues the event of a touch for Report's callback (nothing when event is 0).
@@ -210,6 +221,11 @@ private:
     std::vector<TouchPlace> m_CurrentOrder;
     std::vector<Touch> m_RemovedLost;
     std::vector<ContactPoint> m_Points;  // the points of m_Current's touches
+    // ReducePoints' buffers, kept for their capacity.
+    std::vector<ContactPoint> m_Reduced;
+    std::vector<float> m_FaceDepths;
+    std::vector<uint32_t> m_FacePoints;  // indices into the touch's points
+    std::vector<bool> m_OnAFace;
     // Report's buffers, kept for their capacity. The queued contact events
     // are a header and a pair each, side by side in the order they came:
     // when they come by actor pair (most steps) each group's pairs go to the

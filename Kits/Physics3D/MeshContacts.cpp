@@ -267,7 +267,11 @@ private:
             btDispatcher& dispatcher = *m_Algorithm.m_dispatcher;
             Triangle& triangle = m_Algorithm.m_Triangles[KeyOf(part, index)];
             if (!triangle.manifold)
+            {
                 triangle.manifold = dispatcher.getNewManifold(m_Convex.getCollisionObject(), m_Mesh.getCollisionObject());
+                if (m_Box)
+                    KeepBoxPointsWithin(*triangle.manifold, m_ContactDistance);
+            }
             triangle.pass = m_Algorithm.m_Pass;
             btTriangleShape shape(corners[0], corners[1], corners[2]);
             shape.setMargin(m_Margin);

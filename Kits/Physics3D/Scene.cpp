@@ -20,6 +20,7 @@
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BoxContacts.h"
 #include "Kits/Physics3D/CapsuleContacts.h"
+#include "Kits/Physics3D/CompoundContacts.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/ContactSolver.h"
 #include "Kits/Physics3D/Joint.h"
@@ -565,6 +566,7 @@ struct SceneWorld
         UseMeshContacts(dispatcher);
         UseBoxContacts(dispatcher);
         UseCapsuleContacts(dispatcher);
+        UseCompoundContacts(dispatcher);
     }
 
     btDefaultCollisionConfiguration configuration;

@@ -15,26 +15,6 @@ namespace
 {
 using CollisionMeshTest = KitTest;
 
-struct Bytes : OutputStream, InputData
-{
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        count = std::min<uint32_t>(count, uint32_t(data.size()) - position);
-        std::memcpy(destination, data.data() + position, count);
-        position += count;
-        return count;
-    }
-    uint32_t getLength() const override { return uint32_t(data.size()); }
-    std::vector<uint8_t> data;
-    uint32_t position = 0;
-};
-
 // A unit square in the y = 0 plane as two triangles, the second one
 // standing for source triangle 7.
 struct Square
@@ -327,22 +307,28 @@ TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
     EXPECT_NEAR(2.5f, ball->getGlobalPose().p.y, 0.02f);
 }
 
-// A unit box let go a hair above flat ground, within the two shapes'
-// contact distance (0.02 m each at the kit's defaults), or exactly on it:
-// the ground meets it from the first step, so it lands on the surface
-// without sinking in and stays there. Grounds in a Bullet compound (a
-// height field, a box at a local pose) met it only once their bounds
-// overlapped, so it fell into them for a step; a mesh's triangles were
-// picked by the box's bounds alone, so a box a hair above picked none.
+// A box let go a hair above flat ground, within the two shapes' contact
+// distance (0.02 m each at the kit's defaults), or exactly on it: the
+// ground meets it from the first step, so it lands on the surface without
+// sinking in and stays there, a unit box as a box of 5 or 10 cm. Grounds
+// in a Bullet compound (a height field, a box at a local pose) met it only
+// once their bounds overlapped, so it fell into them for a step; a mesh's
+// triangles were picked by the box's bounds alone, so a box a hair above
+// picked none; and a small box's points were dropped beyond 2% of its
+// size (under a millimetre for a 5 cm box), so it fell up to 8.5 mm into
+// the ground.
 TEST_F(CollisionMeshTest, ABoxLetGoAHairAboveTheGroundLandsOnItWithoutSinkingIn)
 {
     struct Case
     {
         const char* ground;
-        float gap;  // metres between the box and the ground at the start
+        float gap;          // metres between the box and the ground at the start
+        float half = 0.5f;  // metres, half the box's side
     };
     const Case cases[] = {{"height field", 0.0f}, {"height field", 0.005f}, {"mesh", 0.005f},
-                          {"box at a local pose", 0.0f}};
+                          {"box at a local pose", 0.0f}, {"height field", 0.015f, 0.025f},
+                          {"mesh", 0.015f, 0.025f}, {"box at a local pose", 0.015f, 0.025f},
+                          {"box at a local pose", 0.005f, 0.05f}};
     for (const Case& c : cases)
     {
         const std::string ground = c.ground;
@@ -371,16 +357,16 @@ TEST_F(CollisionMeshTest, ABoxLetGoAHairAboveTheGroundLandsOnItWithoutSinkingIn)
             scene->addActor(*actor);
             actors.push_back(actor);
         }
-        const float resting = 2.5f;
-        RigidDynamic* box = Box(At(4, resting + c.gap, 4));
+        const float resting = 2.0f + c.half;
+        RigidDynamic* box = Box(At(4, resting + c.gap, 4), c.half);
         float lowest = resting + c.gap;
         for (int step = 0; step < 50; ++step)
         {
             Step(1);
             lowest = std::min(lowest, box->getGlobalPose().p.y);
         }
-        EXPECT_GT(lowest, resting - 0.0005f) << c.ground << ", " << c.gap << " m above";
-        EXPECT_NEAR(resting, box->getGlobalPose().p.y, 0.0005f) << c.ground << ", " << c.gap << " m above";
+        EXPECT_GT(lowest, resting - 0.0005f) << c.ground << ", " << c.gap << " m above, box " << 2 * c.half << " m";
+        EXPECT_NEAR(resting, box->getGlobalPose().p.y, 0.0005f) << c.ground << ", " << c.gap << " m above, box " << 2 * c.half << " m";
         for (RigidActor* actor : actors)
             actor->release();
         actors.clear();
@@ -416,5 +402,91 @@ TEST_F(CollisionMeshTest, AHeightFieldsTrianglesTakeItsShapesMaterial)
     EXPECT_GT(speeds[0] - speeds[1], 0.6f);
     fieldMaterial->release();
 }
+// A body of two spheres, boxes or capsules (radius 0.25, half a metre
+// either side of its centre) put at rest on the ground, or let go 3 mm
+// above it, at the engine's contact offset: over 2 s it never sinks into
+// the ground, ends resting on it and sleeps, on a ground box, on a static
+// actor of two boxes, on a mesh and on a height field. (Bullet dropped a
+// child's points once its bounds parted from the ground's by a hair: two
+// spheres on a ground box fell 1 to 4 mm for a step at intervals and never
+// slept, and a child let go above the ground met it only once they
+// overlapped, sinking 1 to 4 mm into it.)
+TEST_F(CollisionMeshTest, ACompoundBodyRestsOnTheGroundWithoutSinkingAndSleeps)
+{
+    struct Case
+    {
+        const char* ground;
+        const char* children;
+        float lift;  // metres above resting when let go
+    };
+    std::vector<Case> cases;
+    for (const char* ground : {"a ground box", "two ground boxes", "a mesh", "a height field"})
+        for (const char* children : {"spheres", "boxes", "capsules"})
+            for (const float lift : {0.0f, 0.003f})
+                cases.push_back({ground, children, lift});
+    for (const Case& c : cases)
+    {
+        // Every ground's surface is at y = 0 over x and z in [-8, 8] at least.
+        const std::string ground = c.ground, children = c.children;
+        if (ground == "a ground box")
+            Add(physics->createRigidStatic(At(0, -0.5f, 0)), Geometry::Box({20, 0.5f, 20}));
+        else if (ground == "two ground boxes")
+        {
+            RigidStatic* actor = physics->createRigidStatic(Pose());
+            for (const float x : {-10.0f, 10.0f})
+            {
+                Shape* shape = physics->createShape(Geometry::Box({10, 0.5f, 20}), *material, kShapeSimulation);
+                shape->setLocalPose(At(x, -0.5f, 0));
+                actor->attachShape(*shape);
+            }
+            scene->addActor(*actor);
+            actors.push_back(actor);
+        }
+        else if (ground == "a mesh")
+        {
+            Bytes bytes = CookedSquare();
+            TriangleMesh* mesh = ReadTriangleMesh(bytes);
+            ASSERT_NE(nullptr, mesh);
+            Add(physics->createRigidStatic(At(-8, 0, -8)), Geometry::Triangles(mesh, {16, 1, 16}));
+            mesh->release();
+        }
+        else
+        {
+            HeightField* field = FlatHeightField();
+            ASSERT_NE(nullptr, field);
+            Add(physics->createRigidStatic(At(-8, -2, -8)), Geometry::Heights(field, 0.002f, 2.0f, 2.0f));
+            field->release();
+        }
+        const float resting = 0.25f;
+        RigidDynamic* body = physics->createRigidDynamic(At(3.3f, resting + c.lift, 2.31f));
+        for (const float x : {-0.5f, 0.5f})
+        {
+            const Geometry geometry = children == "spheres" ? Geometry::Sphere(0.25f)
+                                      : children == "boxes" ? Geometry::Box({0.25f, 0.25f, 0.25f})
+                                                            : Geometry::Capsule(0.25f, 0.2f);
+            Shape* shape = physics->createShape(geometry, *material, kShapeSimulation);
+            shape->setLocalPose(At(x, 0, 0));
+            shape->setContactOffset(0.01f);
+            body->attachShape(*shape);
+        }
+        ASSERT_TRUE(body->setMassAndUpdateInertia(1.0f));
+        scene->addActor(*body);
+        actors.push_back(body);
+        float lowest = resting + c.lift;
+        for (int step = 0; step < 100; ++step)
+        {
+            Step(1);
+            lowest = std::min(lowest, body->getGlobalPose().p.y);
+        }
+        const std::string name = children + " on " + ground + ", " + std::to_string(c.lift) + " m above";
+        EXPECT_GT(lowest, resting - 0.0005f) << name;
+        EXPECT_NEAR(resting, body->getGlobalPose().p.y, 0.0005f) << name;
+        EXPECT_TRUE(body->isSleeping()) << name;
+        for (RigidActor* actor : actors)
+            actor->release();
+        actors.clear();
+    }
+}
+
 } // namespace
 } // namespace physics3d::testing

@@ -4,7 +4,10 @@
 // released after it; the allocator must end balanced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,27 @@ public:
     }
     std::vector<int32_t> codes;
     std::vector<std::string> messages;
+};
+
+// A kit stream in memory: cooking writes into it, reading reads it back.
+struct Bytes : OutputStream, InputData
+{
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(source);
+        data.insert(data.end(), bytes, bytes + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        count = std::min<uint32_t>(count, uint32_t(data.size()) - position);
+        std::memcpy(destination, data.data() + position, count);
+        position += count;
+        return count;
+    }
+    uint32_t getLength() const override { return uint32_t(data.size()); }
+    std::vector<uint8_t> data;
+    uint32_t position = 0;
 };
 
 // Pairs collide with solving and discrete contacts unless a side's word0 is

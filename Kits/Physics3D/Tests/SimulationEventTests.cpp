@@ -196,12 +196,17 @@ TEST_F(SimulationEventTest, APairThatPartedReadsNothingOfAPairMetLater)
     EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost"}), log.Runs());
 }
 
-// A gap too wide for contact points but within the bounds' margins: the
-// broadphase keeps the pair while its manifold empties and fills again.
+// A gap too wide for contact points (beyond the two shapes' contact
+// offsets of 0.01 m each) but within the bounds' margins: the broadphase
+// keeps the pair while its manifold empties and fills again.
 TEST_F(SimulationEventTest, APairWhoseBoundsStayTogetherIsLostAndFoundByItsPoints)
 {
-    Ground();
+    Shape* shapes[2] = {};
+    Ground()->getShapes(&shapes[0], 1);
     RigidDynamic* box = Box(At(0, 0.5f, 0));
+    box->getShapes(&shapes[1], 1);
+    for (Shape* shape : shapes)
+        shape->setContactOffset(0.01f);
     box->setActorFlag(kActorDisableGravity, true);
     auto place = [&](float height) {
         box->setGlobalPose(At(0, height, 0));
@@ -637,5 +642,103 @@ TEST(ReportingPairsTest, ObjectsKeepTheirKindThroughManyPairs)
         }
     EXPECT_EQ(0, wrong);
 }
+// The points of the last contact event it heard, as reported.
+class LastPoints : public SimulationEventCallback
+{
+public:
+    void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            points.assign(pairs[i].points, pairs[i].points + pairs[i].pointCount);
+    }
+    void onTrigger(TriggerPair*, uint32_t) override {}
+    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
+    void onWake(RigidActor**, uint32_t) override {}
+    void onSleep(RigidActor**, uint32_t) override {}
+    std::vector<ContactPoint> points;
+};
+
+// A flat mesh of 4 x 4 squares 2 m a side (32 triangles) over x and z in
+// [0, 8] at y = 2; the caller releases it.
+TriangleMesh* GridMesh()
+{
+    std::vector<Vec3> points;
+    for (int row = 0; row <= 4; ++row)
+        for (int column = 0; column <= 4; ++column)
+            points.push_back({2.0f * float(column), 2.0f, 2.0f * float(row)});
+    std::vector<uint32_t> triangles;
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column)
+        {
+            const uint32_t a = row * 5 + column, b = a + 1, c = a + 5, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, d, a, d, b});
+        }
+    CookingMeshDesc desc;
+    desc.points = points.data();
+    desc.pointCount = uint32_t(points.size());
+    desc.triangles = triangles.data();
+    desc.triangleCount = uint32_t(triangles.size() / 3);
+    Bytes bytes;
+    return CookTriangleMesh(CookingParams(), desc, bytes) ? ReadTriangleMesh(bytes) : nullptr;
+}
+
+// A unit box resting on a mesh's or a height field's triangles reports the
+// contact as it does on a ground box: four points, one at each corner of
+// its foot, that carry its weight between them. (Each triangle under the
+// box or beside it gave its own points: up to 25 a step, several at one
+// place.) Places across the triangles' seams and diagonals are in the table.
+TEST_F(SimulationEventTest, ABoxRestingOnTrianglesReportsTheCornersOfItsFoot)
+{
+    struct Case
+    {
+        const char* ground;
+        float x, z;  // the box's centre across the ground
+    };
+    const Case cases[] = {{"ground box", 4.3f, 4.6f}, {"height field", 4.0f, 4.0f}, {"height field", 4.3f, 4.6f},
+                          {"height field", 4.5f, 3.5f}, {"mesh", 4.0f, 4.0f}, {"mesh", 4.3f, 4.6f}, {"mesh", 2.5f, 3.1f}};
+    for (const Case& c : cases)
+    {
+        LastPoints last;
+        scene->setSimulationEventCallback(&last);
+        // Every ground's surface is at y = 2 over x and z in [0, 8].
+        const std::string ground = c.ground;
+        if (ground == "ground box")
+            Add(physics->createRigidStatic(At(4, 1, 4)), Geometry::Box({4, 1, 4}));
+        else if (ground == "height field")
+        {
+            HeightField* field = FlatHeightField();
+            ASSERT_NE(nullptr, field);
+            Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
+            field->release();
+        }
+        else
+        {
+            TriangleMesh* mesh = GridMesh();
+            ASSERT_NE(nullptr, mesh);
+            Add(physics->createRigidStatic(Pose()), Geometry::Triangles(mesh, {1, 1, 1}));
+            mesh->release();
+        }
+        RigidDynamic* box = Box(At(c.x, 2.5f, c.z));
+        Step(20);
+        const std::string name = ground + " at " + std::to_string(c.x) + ", " + std::to_string(c.z);
+        ASSERT_EQ(4u, last.points.size()) << name;
+        bool corners[4] = {};
+        float carried = 0.0f;  // N s over the last step, along the normals (up or down by the pair's order)
+        for (const ContactPoint& point : last.points)
+        {
+            const int corner = (point.position.x > c.x ? 1 : 0) + (point.position.z > c.z ? 2 : 0);
+            EXPECT_NEAR(0.5f, std::fabs(point.position.x - c.x), 0.001f) << name;
+            EXPECT_NEAR(0.5f, std::fabs(point.position.z - c.z), 0.001f) << name;
+            EXPECT_FALSE(corners[corner]) << name << ": two points at one corner";
+            corners[corner] = true;
+            carried += point.impulse.y;
+        }
+        EXPECT_NEAR(9.81f * 0.02f * box->getMass(), std::fabs(carried), 0.02f * 9.81f * 0.02f * box->getMass()) << name;
+        for (RigidActor* actor : actors)
+            actor->release();
+        actors.clear();
+    }
+}
+
 } // namespace
 } // namespace physics3d::testing

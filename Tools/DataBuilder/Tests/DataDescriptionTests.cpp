@@ -109,6 +109,11 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c { 4 0 2\nend\n",
          "line 7: field 'data' of type P expects '}' at the end of the line"},
         {"struct V\n  float x 0\nend\nfile a\nobject 1 2 X\n  V p 1 2\nend\n", "line 6: field 'p' of type V has too many values"},
+        {"struct V\n  float x 0\n  float y 0\nend\nfile a\nobject 1 2 X\n  V p 1\nend\n",
+         "line 7: field 'p' of type V has too few values: it takes one for each of x, y, in that order, or none for "
+         "the struct's defaults"},
+        {"struct V\n  float x 0\n  float y 0\nend\nfile a\nobject 1 2 X\n  V[] p { 1 2 } { 3 }\nend\n",
+         "line 7: field 'data' of type V has too few values: it takes one for each of x, y, in that order"},
         {"file a\nobject 1 2 X\n  int v \\\n    1 2\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  int{} m 1 2\nend\n", "line 3: field 'm': a map holds records of a declared struct"},
         {"struct P type\nend\n", "line 1: struct needs: name [version <n>] [type <stored type name>]"},

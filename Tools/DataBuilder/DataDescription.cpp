@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
@@ -153,6 +154,44 @@ void NoteScenesWithoutLevelFiles(const std::vector<DescribedFile>& files, std::v
                                    level + " for it: loading it loads nothing");
             }
         }
+}
+
+// An input axis names its keys; the player reads a name the key table lacks
+// (a typo such as "mouse0") as no key, so that axis never fires and nothing
+// says why: each such name of a described InputManager is named with its
+// line as a warning.
+void NoteUnknownAxisKeys(const std::vector<DescribedFile>& files, std::vector<std::string>& warnings)
+{
+    std::set<std::string> keys;
+    for (int code = 1; code < kKeyCodeCount; ++code)
+        keys.insert(KeyNameFromCode(code));
+    static const char* const kButtons[] = {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton"};
+    for (const DescribedFile& file : files)
+        for (const DescribedObject& object : file.objects)
+            for (const DescribedField& field : object.fields)
+            {
+                if (object.classID != 13 || field.name != "m_Axes")
+                    continue;
+                for (const DescribedField& element : field.fields)
+                {
+                    const std::vector<DescribedField>& axis =
+                        element.fields.empty() && element.record ? element.record->fields : element.fields;
+                    std::string axisName;
+                    for (const DescribedField& part : axis)
+                        if (part.name == "m_Name" && !part.values.empty())
+                            axisName = part.values.back();
+                    for (const DescribedField& part : axis)
+                    {
+                        if (std::find(std::begin(kButtons), std::end(kButtons), part.name) == std::end(kButtons) ||
+                            part.values.empty() || part.values.back().empty() || keys.count(part.values.back()) != 0)
+                            continue;
+                        warnings.push_back("line " + std::to_string(field.line) + ": warning: input axis '" + axisName +
+                                           "': " + part.name + " '" + part.values.back() +
+                                           "' is no key the player knows, so it never presses (key names are lower "
+                                           "case with spaces: \"mouse 0\", \"left ctrl\", \"joystick button 0\", \"a\")");
+                    }
+                }
+            }
 }
 
 // Each reference a field written by hand gives (file ID, path ID) and the
@@ -673,7 +712,10 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         if (context.warnings)
             NoteHierarchyCycles(described, *context.warnings);
     if (context.warnings)
+    {
         NoteScenesWithoutLevelFiles(description.files, *context.warnings);
+        NoteUnknownAxisKeys(description.files, *context.warnings);
+    }
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;

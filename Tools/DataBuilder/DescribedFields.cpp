@@ -474,6 +474,20 @@ bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedF
     for (const DescribedField& declared : field.record->fields)
     {
         DescribedField child{declared.type, declared.name, {}, declared.metaFlags, nullptr, {}};
+        // Values that run out before the record's last field: name the
+        // record and all its fields, as a record takes one value (or group)
+        // for each, in order.
+        if (declared.type != "align" &&
+            (cursor.AtEnd() || (cursor.AtMark() && cursor.tokens[cursor.position] == "}")))
+        {
+            std::string names;
+            for (const DescribedField& each : field.record->fields)
+                if (each.type != "align")
+                    names += (names.empty() ? "" : ", ") + each.name;
+            error = "field '" + field.name + "' of type " + field.type + " has too few values: it takes one for each of " +
+                    names + ", in that order" + (nested ? "" : ", or none for the struct's defaults");
+            return false;
+        }
         if (declared.type != "align" && !ReadValues(cursor, structs, child, true, error))
             return false;
         field.fields.push_back(std::move(child));

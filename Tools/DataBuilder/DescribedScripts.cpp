@@ -81,7 +81,9 @@ bool FindSources(const fs::path& folder, std::vector<std::string>& sources, std:
     if (problem)
         error = "cannot read the folder " + folder.string() + ": " + problem.message();
     else if (sources.empty())
-        error = "the folder " + folder.string() + " holds no C# (.cs) files";
+        error = "the folder " + folder.string() +
+                " holds no C# (.cs) files: a scripts line compiles at least one, so put the scene's scripts there "
+                "(one class is enough where the line is there for its references)";
     std::sort(sources.begin(), sources.end());
     return error.empty();
 }

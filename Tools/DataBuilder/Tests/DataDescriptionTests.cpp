@@ -109,6 +109,11 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c { 4 0 2\nend\n",
          "line 7: field 'data' of type P expects '}' at the end of the line"},
         {"struct V\n  float x 0\nend\nfile a\nobject 1 2 X\n  V p 1 2\nend\n", "line 6: field 'p' of type V has too many values"},
+        {"struct V\n  float x 0\n  float y 0\nend\nfile a\nobject 1 2 X\n  V p 1\nend\n",
+         "line 7: field 'p' of type V has too few values: it takes one for each of x, y, in that order, or none for "
+         "the struct's defaults"},
+        {"struct V\n  float x 0\n  float y 0\nend\nfile a\nobject 1 2 X\n  V[] p { 1 2 } { 3 }\nend\n",
+         "line 7: field 'data' of type V has too few values: it takes one for each of x, y, in that order"},
         {"file a\nobject 1 2 X\n  int v \\\n    1 2\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  int{} m 1 2\nend\n", "line 3: field 'm': a map holds records of a declared struct"},
         {"struct P type\nend\n", "line 1: struct needs: name [version <n>] [type <stored type name>]"},
@@ -163,16 +168,29 @@ TEST(DataDescription, FloatsTakeNaNAndInfinitiesButNotNumbersBeyondTheirRange)
 // Links the player repairs or reads as null build, each named once with
 // its line as a warning: a transform that is its own ancestor (whatever the
 // loop's length), a reference to an object its file does not hold, or to a
-// file the file has no external reference for.
+// file the file has no external reference for, and an input axis's key name
+// that no key has.
 TEST(DataDescription, BrokenLinksBuildWithAWarningEach)
 {
     const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
                                 "  PPtr<GameObject> m_GameObject 0 1\n";
+    const std::string axes = "struct InputAxis\n  string m_Name \"\"\n  string descriptiveName \"\"\n"
+                             "  string descriptiveNegativeName \"\"\n  string negativeButton \"\"\n"
+                             "  string positiveButton \"\"\n  string altNegativeButton \"\"\n"
+                             "  string altPositiveButton \"\"\n  float gravity 0\n  float dead 0.001\n"
+                             "  float sensitivity 0.1\n  bool snap 0\n  bool invert 0\n  align\n  int type 0\n"
+                             "  int axis 0\n  int joyNum 0\nend\nfile mainData\nobject 20 13 InputManager version 2\n"
+                             "  InputAxis[] m_Axes { \"Look X\" \"\" \"\" \"\" \"\" \"\" \"\" 0 0 0.5 0 0 1 0 0 } ";
     const struct
     {
         std::string text;
         const char* warning;
     } cases[] = {
+        {axes + "{ \"Shoot\" \"\" \"\" \"\" \"mouse0\" \"\" \"\" 1000 0.001 1000 0 0 0 0 0 }\nend\n",
+         "line 21: warning: input axis 'Shoot': positiveButton 'mouse0' is no key the player knows, so it never "
+         "presses (key names are lower case with spaces: \"mouse 0\", \"left ctrl\", \"joystick button 0\", \"a\")"},
+        {axes + "{ \"Move\" \"\" \"\" \"left\" \"joystick 2 button 19\" \"a\" \"left ctrl\" 3 0.001 3 0 0 0 0 0 }\nend\n",
+         ""},
         {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
          "line 3: warning: transform 4 is its own ancestor (m_Father 4 -> 4)"},
         {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"

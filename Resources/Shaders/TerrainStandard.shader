@@ -17,5 +17,5 @@ SubShader {
  UsePass "Hidden/Legacy Shaders/Lit/SHADOWCASTER"
 }
 Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Standard-AddPass"
-Dependency "BaseMapShader" = "Diffuse"
+Dependency "BaseMapShader" = "Hidden/TerrainEngine/Splatmap/Standard-Base"
 }

@@ -315,7 +315,7 @@ void SplatMaterials::UpdateReflectionKeyword()
     static const int keyword = GetOrCreateShaderKeyword(kBlackReflectionsKeyword);
     const ReflectionProbes* probes = GetReflectionProbesPtr();
     const bool black = probes != nullptr && probes->AllReflectionsBlack();
-    for (const PPtr<Kyvex::Material>& slot : m_PassMaterials)
+    const auto apply = [black](const PPtr<Kyvex::Material>& slot) {
         if (Kyvex::Material* material = slot.Resolve())
         {
             ShaderKeywordSet keywords = material->GetShaderKeywordSet();
@@ -325,6 +325,11 @@ void SplatMaterials::UpdateReflectionKeyword()
                 keywords.Disable(keyword);
             material->SetShaderKeywordSet(keywords);
         }
+    };
+    for (const PPtr<Kyvex::Material>& slot : m_PassMaterials)
+        apply(slot);
+    // The standard base-map shader leaves the same read out far away.
+    apply(m_BaseMapMaterial);
 }
 
 Kyvex::Material* SplatMaterials::GetBaseMapMaterial() const { return m_BaseMapMaterial.Resolve(); }

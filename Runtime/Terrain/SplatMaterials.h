@@ -61,7 +61,7 @@ private:
     void UpdatePassMaterial(int slot, TerrainData* data, Kyvex::Material* materialTemplate, bool templateChanged);
     void UpdateBaseMapMaterial(TerrainData* data, Kyvex::Material* materialTemplate, bool templateChanged);
     void SetLegacyProperties(Kyvex::Material& material) const;
-    // The pass materials' "_BLACK_REFLECTIONS" keyword: on while every
+    // The pass and base-map materials' "_BLACK_REFLECTIONS" keyword: on while every
     // reflection in the scene is the black cube (ReflectionProbes).
     void UpdateReflectionKeyword();
 

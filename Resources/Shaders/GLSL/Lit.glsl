@@ -4,7 +4,10 @@
 // with its shadow, added). STANDARD shades with the metallic workflow,
 // otherwise with the legacy Lambert and Blinn-Phong model. SPLAT draws a
 // terrain's four layers (LitSurface.glsl); the terrain's pass for more
-// layers (_SplatAddPass 1) adds to the first pass's picture.
+// layers (_SplatAddPass 1) adds to the first pass's picture. STANDARD with
+// TERRAIN_BASE draws a metallic terrain's base map far away as those
+// layers are shaded near (_MainTex, its alpha the smoothness, and
+// _MetallicTex's red the metallic).
 //
 // Every feature is driven by material values, so that one program serves a
 // whole family of shaders; a value the shader does not declare reads 0 and

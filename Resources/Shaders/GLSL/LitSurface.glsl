@@ -1,6 +1,8 @@
 // The surface of a lit material at a fragment and how it answers light,
 // for the legacy model and for STANDARD (see Lit.glsl for the material
-// values each reads).
+// values each reads). STANDARD with TERRAIN_BASE is a metallic terrain's
+// base map: _MainTex's colour and alpha (smoothness) and _MetallicTex's red
+// (metallic), the pre-blended values of the layers the near passes shade.
 #ifdef SPLAT
 #include "Splat.glsl"
 #else
@@ -39,6 +41,9 @@ uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 #else
 uniform mediump vec4 _SpecColor;
 uniform mediump float _Shininess;
+#endif
+#ifdef TERRAIN_BASE
+uniform lowp sampler2D _MetallicTex;
 #endif
 #ifdef TREE
 uniform mediump vec4 _TreeInstanceColor; // a terrain tree's tint, times its albedo
@@ -104,6 +109,17 @@ Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
 #else
     highp vec2 mainUV = KX_TRANSFORM_TEX(uv, _MainTex_ST);
     lowp vec4 texel = KX_TEXTURE(_MainTex, mainUV);
+#ifdef TERRAIN_BASE
+    // As the near passes take their layers: untinted, opaque, the mesh normal (no normal map).
+    surface.albedo = texel.rgb;
+    surface.alpha = 1.0;
+    surface.normal = normalize(normal);
+    surface.emission = vec3(0.0);
+    surface.metallic = KX_TEXTURE(_MetallicTex, mainUV).r;
+    surface.smoothness = texel.a;
+    surface.occlusion = 1.0;
+    return surface;
+#else
     mediump vec4 albedo = texel * _Color;
 #ifdef TREE
     albedo.rgb *= _TreeInstanceColor.rgb;
@@ -128,6 +144,7 @@ Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
 #endif
     surface.albedo = albedo.rgb;
     return surface;
+#endif
 #endif
 }
 

@@ -1,18 +1,22 @@
 """Checks a presented frame (320 x 480 PNG, y down) of a terrain scene
 (Samples/Tests/Terrain), each lit by one sun that gives level ground
-exactly its colour under the base map's diffuse shader (the Standard
-terrain shader's layers: see lit()):
+exactly its colour under a diffuse shader (the Standard terrain shader's
+layers and base map keep less: see lit()):
   ramp    the layer's colour over the lower half, the clear colour above;
   overhead  the layer lit as level ground over the whole frame (the
           camera over the ground with its collider);
   split   in the left camera's half the first layer left of its middle and
-          the second right of it; in the right camera's half the base map,
-          which is the far terrain's layer colour;
+          the second right of it; in the right camera's half the base map
+          of the far terrain, its layer lit as the near layers are;
   bare    white ground (a terrain without layers, lit as level ground) over
           the lower half, the clear colour above;
   broken  only the clear colour (the broken terrain draws nothing);
   async   the far terrain's base map, loaded on the loading thread, over the
-          whole frame;
+          whole frame, its layer lit as level ground;
+  horizon level ground of one layer from the bottom of the frame to its far
+          edge below the middle (its near terrain drawn with the splat
+          passes, its far one with the base map), all one colour: the
+          layer lit as level ground; the clear colour above;
   details grass (green, its shade varying from blade to blade) over most of
           the lower part of the frame, the layer's red beyond the detail
           distance near the top; details-vertex the same on the vertex-lit
@@ -65,7 +69,8 @@ RED, BLUE, SAND = (200, 30, 30), (30, 30, 200), (220, 180, 90)
 
 
 def lit(colour, facing=1.0):
-    """A layer drawn by the Standard terrain shader under the scenes' sun,
+    """A layer drawn by the Standard terrain shader (its splat passes near,
+    its base map far) under the scenes' sun,
     which gives level ground exactly 1 of its light (facing: the ground's
     share of that where it slopes): the metallic workflow keeps a
     dielectric's reflectance (0.2209) out of its diffuse colour."""
@@ -75,18 +80,21 @@ def lit(colour, facing=1.0):
 # The ramp rises 30 over 128 along x: its normal meets the sun's 45 degree
 # light at cos = 0.9738 of level ground's.
 RAMP = lit(MOSS, 0.9738)
-RED_LIT, BLUE_LIT, WHITE_LIT = lit(RED), lit(BLUE), lit((255, 255, 255))
+RED_LIT, BLUE_LIT, WHITE_LIT, SAND_LIT = lit(RED), lit(BLUE), lit((255, 255, 255)), lit(SAND)
 BARK, CROWN, SLATE, BOARD = (140, 69, 20), (51, 153, 51), (76, 76, 204), (230, 204, 51)
 # (x, y) and the colour expected there, per scene.
 SAMPLES = {
     "ramp": [((160, 360), RAMP), ((60, 300), RAMP), ((260, 440), RAMP), ((160, 120), CLEAR), ((60, 40), CLEAR),
              ((260, 200), CLEAR)],
     "split": [((40, 240), RED_LIT), ((20, 150), RED_LIT), ((120, 240), BLUE_LIT), ((140, 330), BLUE_LIT),
-              ((240, 240), SAND), ((200, 150), SAND), ((300, 330), SAND)],
+              ((240, 240), SAND_LIT), ((200, 150), SAND_LIT), ((300, 330), SAND_LIT)],
     "bare": [((160, 360), WHITE_LIT), ((60, 300), WHITE_LIT), ((260, 440), WHITE_LIT), ((160, 120), CLEAR),
              ((260, 200), CLEAR)],
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
-    "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
+    "async": [((x, y), SAND_LIT) for x in (80, 160, 240) for y in (140, 240, 340)],
+    # Near ground below row 195, far ground from there up to row 142.
+    "horizon": [((x, y), lit(MOSS)) for x in (20, 160, 300) for y in (470, 300, 200, 190, 160, 145)] +
+               [((x, y), CLEAR) for x in (20, 160, 300) for y in (10, 100, 140)],
     "details": [((x, y), RED_LIT) for x in (40, 160, 280) for y in (15, 30)],
     "details-vertex": [((x, y), RED) for x in (40, 160, 280) for y in (15, 30)],
     "forest": [((250, 210), BARK), ((210, 180), BARK), ((57, 177), CROWN), ((51, 170), CROWN), ((64, 184), CROWN),
@@ -171,6 +179,9 @@ def layer_kind(rgb):
 # share of its sampled pixels green with little red.
 GRASS = {"details": ((10, 220, 310, 460), 0.75)}
 GRASS["details-vertex"] = GRASS["details"]
+# Scenes whose region (x0, y0, x1, y1) must be one colour throughout (each
+# sampled pixel within 3 levels of it): no line where the base map begins.
+ONE_COLOUR = {"horizon": ((0, 145, 320, 480), lit(MOSS))}
 
 
 def grassy(rgb):
@@ -211,6 +222,11 @@ def main(scene, path):
         differing = differing_pixels(width, height, pixel, REFERENCES[scene])
         if differing > width * height // 200:
             failures.append(f"{differing} pixels differ from the recorded frame")
+    if scene in ONE_COLOUR:
+        (x0, y0, x1, y1), colour = ONE_COLOUR[scene]
+        wrong = [(x, y) for x in range(x0, x1, 4) for y in range(y0, y1, 2) if not near(pixel(x, y)[:3], colour)]
+        if wrong:
+            failures.append(f"{len(wrong)} pixels of {(x0, y0, x1, y1)} are not {colour}, first {wrong[0]}: {pixel(*wrong[0])}")
     if scene in GRASS:
         (x0, y0, x1, y1), share = GRASS[scene]
         points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]

@@ -180,7 +180,9 @@ TEST_F(TerrainScene, ThreeAlphamapsGiveThreePassesInConsecutiveQueues)
     EXPECT_EQ(passes[2]->GetCustomRenderQueue(), q + 2);
     EXPECT_EQ(passes[0]->GetShader(), terrain.GetSplatMaterials()->GetMainShader());
     EXPECT_EQ(passes[1]->GetShader(), terrain.GetSplatMaterials()->GetAddPassShader());
-    EXPECT_STREQ(terrain.GetSplatMaterials()->GetBaseMapShader()->GetName(), "Legacy Shaders/Diffuse");
+    // Far away the base map is shaded in the metallic workflow too.
+    EXPECT_STREQ(terrain.GetSplatMaterials()->GetBaseMapShader()->GetName(),
+                 "Hidden/TerrainEngine/Splatmap/Standard-Base");
     const int32_t control = FastPropertyName::GetOrCreateIndex("_Control");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(passes[size_t(i)]->GetTexture(control), splat.GetAlphaTexture(i)) << i;
@@ -304,7 +306,8 @@ TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDepen
         int type;
         const char *main, *addPass, *baseMap;
     } cases[] = {
-        {0, "Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Legacy Shaders/Diffuse"},
+        {0, "Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass",
+         "Hidden/TerrainEngine/Splatmap/Standard-Base"},
         {1, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Legacy Shaders/Diffuse"},
         {2, "Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
          "Hidden/TerrainEngine/Splatmap/Specular-Base"},
@@ -326,7 +329,8 @@ TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDepen
 }
 
 // While every reflection is the black cube the Standard splat pass is drawn
-// without its probe read ("_BLACK_REFLECTIONS" on its materials), and the
+// without its probe read ("_BLACK_REFLECTIONS" on its materials, the
+// base-map material's too), and the
 // picture is the same to the bit as with a black cube of the scene's own,
 // which the pass then reads; a grey cube shows, so that read is live. A
 // probe without a picture is black too, one with a picture is not. Hilly
@@ -375,7 +379,11 @@ TEST_F(TerrainScene, BlackReflectionsLeaveTheProbeReadOutAndTheSamePixels)
     const auto skipsTheRead = [&] {
         std::vector<Kyvex::Material*> passes;
         terrain.GetSplatMaterials()->GetPassMaterials(passes);
-        return !passes.empty() && passes[0]->GetShaderKeywordSet().IsEnabled(keyword);
+        const bool skipped = !passes.empty() && passes[0]->GetShaderKeywordSet().IsEnabled(keyword);
+        // The far ground's base-map material goes with the passes.
+        const Kyvex::Material* baseMap = terrain.GetSplatMaterials()->GetBaseMapMaterial();
+        EXPECT_TRUE(baseMap != nullptr && baseMap->GetShaderKeywordSet().IsEnabled(keyword) == skipped);
+        return skipped;
     };
     const auto differing = [this](const std::vector<uint32_t>& other) {
         int count = 0;

@@ -238,9 +238,9 @@ bool Near(uint32_t pixel, ColorRGBA32 colour)
 
 // A 129 x 129 terrain (one unit a sample step) painted red on the left half
 // and blue on the right by its alphamap, seen straight down through the
-// camera's own culling under a sun: the halves show their layers near (lit
-// by the Standard terrain shader), the base map's blend far, and the clear
-// colour past the terrain's edge.
+// camera's own culling under a sun: the halves show their layers lit alike
+// by the Standard terrain shader near (its splat passes) and far (its base
+// map), and the clear colour past the terrain's edge.
 TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
 {
     AddTerrainShaders();
@@ -252,8 +252,7 @@ TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
     for (float splatDistance : {1000.0f, 1.0f})
     {
-        const bool near = splatDistance > 1.0f;
-        const ColorRGBA32 left = near ? StandardLit(red) : red, right = near ? StandardLit(blue) : blue;
+        const ColorRGBA32 left = StandardLit(red), right = StandardLit(blue);
         terrain.splatMapDistance = splatDistance;
         RenderFrame();
         EXPECT_TRUE(Near(Pixel(40, 128), left)) << splatDistance << std::hex << " " << Pixel(40, 128);
@@ -264,8 +263,42 @@ TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
     // Past the far edge (z > 128) the clear colour.
     Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(64, 50, 128));
     RenderFrame();
-    EXPECT_TRUE(Near(Pixel(40, 60), red));
+    EXPECT_TRUE(Near(Pixel(40, 60), StandardLit(red)));
     EXPECT_EQ(Pixel(40, 200), kMagenta);
+}
+
+// The same ground with its right layer half metallic: far away the base
+// map (its metallic base map beside it) shades each half as the splat pass
+// does near, the metallic half darker than the other.
+TEST_F(TerrainScene, AMetallicLayerIsShadedAlikeNearAndFar)
+{
+    AddTerrainShaders();
+    NewSun();
+    TerrainData& data = NewData(Flat(129));
+    AddSplitLayers(data, ColorRGBA32(200, 60, 40, 255), ColorRGBA32(60, 90, 200, 255), 16);
+    data.GetSplatDatabase().splats[1].specularMetallic = Vector4f(0, 0, 0, 0.5f);
+    Terrain& terrain = NewTerrain(&data);
+    NewTopDownCamera(Vector3f(64, 50, 64), 64);
+    const struct
+    {
+        int x, y;
+    } points[] = {{40, 128}, {216, 128}, {40, 20}, {216, 236}};
+    std::vector<uint32_t> nearPixels;
+    terrain.splatMapDistance = 1000.0f;
+    RenderFrame();
+    for (const auto& p : points)
+        nearPixels.push_back(Pixel(p.x, p.y));
+    // A dielectric keeps 156 of the blue's 200; half metallic about half that.
+    EXPECT_LT((nearPixels[1] >> 16) & 0xFF, 120u) << std::hex << nearPixels[1];
+    terrain.splatMapDistance = 1.0f;
+    RenderFrame();
+    for (size_t i = 0; i < std::size(points); ++i)
+    {
+        const uint32_t nearPixel = nearPixels[i];
+        const ColorRGBA32 want(nearPixel & 0xFF, (nearPixel >> 8) & 0xFF, (nearPixel >> 16) & 0xFF, 255);
+        EXPECT_TRUE(Near(Pixel(points[i].x, points[i].y), want))
+            << i << std::hex << " near " << nearPixel << " far " << Pixel(points[i].x, points[i].y);
+    }
 }
 
 // The split pair of layers drawn in the second pass (behind four layers of

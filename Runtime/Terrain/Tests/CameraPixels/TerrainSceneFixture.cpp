@@ -58,6 +58,7 @@ void TerrainScene::AddTerrainShaders(bool legacySets)
         // Its vertex-lit passes serve every set.
         {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", false},
         {kSplatAddPassShaderID, "Hidden/TerrainEngine/Splatmap/Standard-AddPass", false},
+        {kSplatBaseShaderID, "Hidden/TerrainEngine/Splatmap/Standard-Base", false},
         {kSplatShaderID, "Nature/Terrain/Standard", false},
         {30103, "Nature/Terrain/Diffuse", true},
         {30106, "Hidden/TerrainEngine/Splatmap/Specular-AddPass", true},

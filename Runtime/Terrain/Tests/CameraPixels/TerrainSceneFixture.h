@@ -18,8 +18,10 @@
 #include "Tools/TerrainImport/TerrainHeightmaps.h"
 
 // Local IDs of the terrain shaders in the sample's built-in resources
-// (30103-30107: the legacy diffuse and specular sets).
-constexpr SInt64 kSplatShaderID = 30100, kSplatAddPassShaderID = 30101, kDiffuseShaderID = 30102;
+// (30103-30107: the legacy diffuse and specular sets; 30116 the standard
+// set's base-map shader).
+constexpr SInt64 kSplatShaderID = 30100, kSplatAddPassShaderID = 30101, kDiffuseShaderID = 30102,
+                 kSplatBaseShaderID = 30116;
 
 class TerrainScene : public CameraPixels
 {

@@ -176,11 +176,12 @@ namespace KyvexApp
                    AppTexts.ProgressSeparator + AppPrefs.SizeText(item.Size);
         }
 
-        // The error popup for 3 s, and the scan handler ready again.
+        // The error popup for 3 s, then the scan handler ready again: a code
+        // still in view would otherwise offer its download again over the
+        // error within a second, before the reader could read why it failed.
         static void ShowError(string text)
         {
-            AppController.Instance.ShowFor(AppTexts.ErrorTitle, text, 3.0f);
-            BarcodeContentHandler.MakeReady();
+            AppController.Instance.ShowFor(AppTexts.ErrorTitle, text, 3.0f, BarcodeContentHandler.MakeReady);
         }
     }
 }

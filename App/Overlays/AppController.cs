@@ -1,3 +1,4 @@
+using System;
 using System.Collections;
 using KyvexEngine;
 
@@ -28,25 +29,29 @@ namespace KyvexApp
             Dialog = new ConfirmDialog(DialogObject, Popup);
         }
 
-        // The popup with these texts for that many seconds.
-        public void ShowFor(string title, string message, float seconds)
+        // The popup with these texts for that many seconds; afterwards (may
+        // be null) runs once those seconds are over, whether or not a later
+        // message still holds the popup.
+        public void ShowFor(string title, string message, float seconds, Action afterwards = null)
         {
             Popup.SetTitle(title);
             Popup.SetMessage(message);
-            ShowFor(seconds);
+            ShowFor(seconds, afterwards);
         }
 
-        public void ShowFor(float seconds)
+        public void ShowFor(float seconds, Action afterwards = null)
         {
             Popup.Show();
-            StartCoroutine(HideAfter(seconds, Popup.ShowCount));
+            StartCoroutine(HideAfter(seconds, Popup.ShowCount, afterwards));
         }
 
-        IEnumerator HideAfter(float seconds, int showing)
+        IEnumerator HideAfter(float seconds, int showing, Action afterwards)
         {
             yield return new WaitForSeconds(seconds);
             if (Popup.ShowCount == showing)
                 Popup.Hide();
+            if (afterwards != null)
+                afterwards();
         }
     }
 }

@@ -194,12 +194,17 @@ namespace KyvexAppTests
                     report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == value, 10),
                                 row.What + ": the popup");
                     report.Same(controller.Popup.Title, AppTexts.ErrorTitle, row.What + ": its title");
-                    report.That(handler.Ready, row.What + ": the scan handler is ready again");
-                    float seconds = row.Type == "web" ? 5 : 3;
+                    // Offline, a web page's code may ask again at once (the same
+                    // message); a failed opening's error is read before the next code.
+                    bool web = row.Type == "web";
+                    report.That(handler.Ready == web, row.What + (web ? ": the scan handler is ready again"
+                                                                      : ": no code is taken while its error is up"));
+                    float seconds = web ? 5 : 3;
                     Frames.Tick((int)(seconds * 50) - 10);
                     report.That(controller.Popup.Visible, row.What + ": still shown before its time");
                     Frames.Tick(20);
                     report.That(!controller.Popup.Visible, row.What + ": hidden after " + seconds + " s");
+                    report.That(handler.Ready, row.What + ": the scan handler is ready once it is hidden");
                 }
             }
             BundleManager.Instance.Unload();
@@ -267,7 +272,10 @@ namespace KyvexAppTests
                     report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == row.Outcome),
                                 row.What + ": the popup says so");
                     report.Same(FolderDigests(folder), before, row.What + ": the item's files are as they were");
-                    report.That(handler.Ready && !Logged(AppTexts.LogGoing), row.What + ": nothing opens, the handler is ready");
+                    report.That(!handler.Ready && !Logged(AppTexts.LogGoing),
+                                row.What + ": nothing opens, no code is taken while the error is up");
+                    Frames.Tick(160);
+                    report.That(handler.Ready, row.What + ": the handler is ready once the error is gone");
                 }
                 string[] beside = Directory.GetDirectories(AppPrefs.DataFolder)
                                            .Where(d => Path.GetFileName(d).StartsWith(item.Id + ".", StringComparison.Ordinal))
@@ -313,7 +321,9 @@ namespace KyvexAppTests
             report.That(Frames.Until(() => controller.Popup.Message == AppTexts.DamagedDownloadText),
                         "a damaged download: the error popup");
             report.That(!controller.Dialog.Visible && !Logged(AppTexts.LogOfferUpdate), "a damaged download: no update dialog");
-            report.That(handler.Ready, "a damaged download: the scan handler is ready again");
+            report.That(!handler.Ready, "a damaged download: no code is taken while its error is up");
+            Frames.Tick(160);
+            report.That(handler.Ready, "a damaged download: the scan handler is ready again once the error is gone");
 
             // A failed download: the error popup for 3 s.
             Reset(controller);
@@ -323,9 +333,10 @@ namespace KyvexAppTests
             controller.Dialog.ClickSecond();
             report.That(Frames.Until(() => controller.Popup.Message == AppTexts.ErrorText), "a failed download: the error popup");
             report.Same(controller.Popup.Title, AppTexts.ErrorTitle, "a failed download: its title");
-            report.That(handler.Ready, "a failed download: the scan handler is ready again");
+            report.That(!handler.Ready, "a failed download: no code is taken while its error is up");
             Frames.Tick(160);
             report.That(!controller.Popup.Visible, "a failed download: the popup goes after 3 s");
+            report.That(handler.Ready, "a failed download: the scan handler is ready again once the error is gone");
         }
     }
 }

@@ -141,19 +141,19 @@ TEST(DescribedShader, ARefusedTextIsNamedAtTheLineOfItsFile)
                      "Parse error: syntax error"}};
         return at == std::string::npos;
     };
-    fs::create_directories(folder.path / "Parts");
-    std::ofstream(folder.path / "Parts" / "Flat.glsl") << "// a comment\n#ifdef VERTEX\nvoid main() {}\n#endif\n"
+    fs::create_directories(folder.path / "Includes");
+    std::ofstream(folder.path / "Includes" / "Flat.glsl") << "// a comment\n#ifdef VERTEX\nvoid main() {}\n#endif\n"
                                                          "#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
-    std::ofstream(folder.path / "Parts" / "Second.inc") << "Pass {\n  Blend SrcAlpha Oops\n}\n";
+    std::ofstream(folder.path / "Includes" / "Second.inc") << "Pass {\n  Blend SrcAlpha Oops\n}\n";
     const struct
     {
         const char* text;
         const char* place;
     } cases[] = {
-        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Parts/Flat.glsl\"\n }\n Pass { Blend One Oops }\n}\n}\n",
+        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Includes/Flat.glsl\"\n }\n Pass { Blend One Oops }\n}\n}\n",
          "A.shader:6: Parse error: syntax error in \"Pass { Blend One Oops }\""},
-        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Parts/Flat.glsl\"\n }\n#include \"Parts/Second.inc\"\n}\n}\n",
-         "Parts/Second.inc:2: Parse error: syntax error in \"Blend SrcAlpha Oops\""},
+        {"Shader \"A\" {\nSubShader {\n Pass {\n#programs \"Includes/Flat.glsl\"\n }\n#include \"Includes/Second.inc\"\n}\n}\n",
+         "Includes/Second.inc:2: Parse error: syntax error in \"Blend SrcAlpha Oops\""},
     };
     for (const auto& c : cases)
     {

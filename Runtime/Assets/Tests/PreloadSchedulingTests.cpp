@@ -210,7 +210,13 @@ TEST_F(PreloadSchedulingTest, AnOperationQueuedWhileWaitingForAllWaitsForTheNext
     preload.IntegrateQueuedOperations();
     EXPECT_FALSE(preload.HasPendingOperations());
     EXPECT_EQ(Journal().back(), "complete reload 0");
-    first->Release();
+    // Each load's maker holds it, as a script holds its load's operation.
+    for (Reload* load = first; load != nullptr;)
+    {
+        Reload* next = load->next;
+        load->Release();
+        load = next;
+    }
 }
 
 TEST_F(PreloadSchedulingTest, AnOperationWithoutParallelIntegrationKeepsTheThreadIdleUntilItCompletes)
